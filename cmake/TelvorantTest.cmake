@@ -1,0 +1,31 @@
+# Test executables: every <name>_test.cpp below a tests folder becomes one
+# GoogleTest executable whose tests carry the module's CTest label.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# telvorant_tests(LABEL <module> LIBS <targets...>)
+function(telvorant_tests)
+  cmake_parse_arguments(T "" "LABEL" "LIBS" ${ARGN})
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(source ${test_sources})
+    get_filename_component(name ${source} NAME_WE)
+    set(target ${T_LABEL}_${name})
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${target}
+      PROPERTIES LABELS ${T_LABEL}
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
+
+# telvorant_library(<module> LIBS <targets...>): the module's static library
+# from every source file in its folder tree.
+function(telvorant_library module)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${module} STATIC ${sources})
+  target_link_libraries(${module} PUBLIC ${L_LIBS})
+endfunction()

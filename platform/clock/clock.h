@@ -1,0 +1,53 @@
+// Tick counter, sleep and calendar clocks, with the injection points that tests
+// and the simulated demo use to control what the callers see.
+#pragma once
+
+#include <functional>
+
+#include "platform/win_types.h"
+
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;  // 0 = Sunday
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+using LPSYSTEMTIME = SYSTEMTIME*;
+
+// Milliseconds since an arbitrary start, wrapping at 2^32.
+DWORD GetTickCount();
+// Suspends the thread for at least `milliseconds`.
+void Sleep(DWORD milliseconds);
+// The current time in UTC.
+void GetSystemTime(LPSYSTEMTIME time);
+// The current time in the local time zone.
+void GetLocalTime(LPSYSTEMTIME time);
+
+// --- Injection points (never used by the program's own logic) ---
+
+// The wall clock (GetSystemTime, GetLocalTime) runs `factor` times faster than
+// real time from this call on; the tick counter and Sleep stay real.
+void SetWallClockSpeed(double factor);
+
+// Replaces the wall clock and the tick counter by a clock that only moves when
+// the test moves it. `utcStart` is given in milliseconds since 1970-01-01 UTC;
+// the local time of the test clock is UTC plus `localOffsetMinutes`. Under the
+// test clock, Sleep returns at once and moves nothing.
+void UseTestClock(long long utcStartMilliseconds, DWORD tickStart, int localOffsetMinutes = 0);
+// Moves the test clock's wall time and tick counter forward together.
+void StepTestClock(DWORD milliseconds);
+// Sets the test clock's wall time (the tick counter is left alone).
+void SetTestClockWallTime(long long utcMilliseconds);
+// Makes each GetTickCount call return the next value of `next()`: the
+// calibration tests script the tick counter reading by reading.
+void UseScriptedTickCounter(std::function<DWORD()> next);
+// Back to the real clocks (and speed factor 1).
+void UseRealClock();
+
+// Milliseconds since 1970-01-01 UTC of the wall clock as the program sees it
+// (test clock and speed factor included); the simulator's batteries run on it.
+long long WallClockMilliseconds();

@@ -1,0 +1,69 @@
+// Serial ports as four modem lines: the operations on an open port, the device
+// interface that every port backend implements, and the port map that turns
+// COMn into a device.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/win_types.h"
+
+// EscapeCommFunction codes.
+inline constexpr DWORD SETRTS = 3;
+inline constexpr DWORD CLRRTS = 4;
+inline constexpr DWORD SETDTR = 5;
+inline constexpr DWORD CLRDTR = 6;
+
+// GetCommModemStatus bits.
+inline constexpr DWORD MS_CTS_ON = 0x0010;
+inline constexpr DWORD MS_DSR_ON = 0x0020;
+
+// Sets or clears DTR or RTS on an open port; one device operation, no other.
+BOOL EscapeCommFunction(HANDLE port, DWORD function);
+// Reads CTS and DSR; a failed read yields 0 (all lines off).
+BOOL GetCommModemStatus(HANDLE port, LPDWORD modemStatus);
+
+// One open port's lines. The tty backend, the station simulator and the
+// tests' scripted cards implement it; closing the port destroys the device.
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual void SetDtr(bool asserted) = 0;
+  virtual void SetRts(bool asserted) = 0;
+  // MS_CTS_ON and MS_DSR_ON bits of the lines now; 0 when they cannot be read.
+  virtual DWORD ModemStatus() = 0;
+};
+
+// Opens the device for a port, or returns null when the port cannot be opened
+// (absent, or in use).
+using PortOpener = std::function<std::unique_ptr<PortDevice>()>;
+
+// --- The port map ---
+
+// The default device path of COMn (1..127): /dev/ttyS0.. for COM1-32,
+// /dev/ttyUSB0.. for COM33-64, /dev/ttyACM0.. for COM65-96; empty above.
+std::string DefaultPortDevicePath(int portNumber);
+
+// Puts `opener` behind COMn until cleared; takes precedence over the ports file
+// and the default tty.
+void AttachPortDevice(int portNumber, PortOpener opener);
+// Removes what AttachPortDevice put behind COMn.
+void DetachPortDevice(int portNumber);
+// Removes every attached device (tests' tear-down).
+void DetachAllPortDevices();
+
+// Names a kind of device that the ports file can put behind a port
+// ("COM3=simulator"): the station simulator registers itself as "simulator".
+void RegisterPortDeviceKind(const std::string& kind, PortOpener opener);
+
+// Reads the ports file: $XDG_CONFIG_HOME/telvorant/ports (default
+// ~/.config/telvorant/ports), or `path` when given. Lines "COMn=/dev/path" or
+// "COMn=<kind>"; blank lines and lines starting with '#' are skipped. Returns
+// false with a line on standard error for a file that exists but has a bad line
+// (the good lines still apply).
+bool LoadPortsFile(const std::string& path = {});
+
+// Opens the tty at `path` exclusively without touching its line settings; null
+// when it cannot be opened or is in use.
+std::unique_ptr<PortDevice> OpenTtyPortDevice(const std::string& path);
