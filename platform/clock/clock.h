@@ -30,7 +30,9 @@ void GetLocalTime(LPSYSTEMTIME time);
 // --- Injection points (never used by the program's own logic) ---
 
 // The wall clock (GetSystemTime, GetLocalTime) runs `factor` times faster than
-// real time from this call on; the tick counter and Sleep stay real.
+// real time from this call on, continuing from the time it shows now; the
+// tick counter and Sleep stay real. A factor that is not a positive number is
+// ignored. The test clock is not affected.
 void SetWallClockSpeed(double factor);
 
 // Replaces the wall clock and the tick counter by a clock that only moves when
@@ -43,7 +45,8 @@ void StepTestClock(DWORD milliseconds);
 // Sets the test clock's wall time (the tick counter is left alone).
 void SetTestClockWallTime(long long utcMilliseconds);
 // Makes each GetTickCount call return the next value of `next()`: the
-// calibration tests script the tick counter reading by reading.
+// calibration tests script the tick counter reading by reading. An empty
+// function gives the tick counter back to the real or test clock.
 void UseScriptedTickCounter(std::function<DWORD()> next);
 // Back to the real clocks (and speed factor 1).
 void UseRealClock();

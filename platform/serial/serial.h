@@ -52,18 +52,25 @@ void AttachPortDevice(int portNumber, PortOpener opener);
 void DetachPortDevice(int portNumber);
 // Removes every attached device (tests' tear-down).
 void DetachAllPortDevices();
+// Removes every attached device and every ports-file entry: the map's
+// start-up state (tests' set-up). Registered kinds stay.
+void ResetPortMap();
 
 // Names a kind of device that the ports file can put behind a port
 // ("COM3=simulator"): the station simulator registers itself as "simulator".
 void RegisterPortDeviceKind(const std::string& kind, PortOpener opener);
 
 // Reads the ports file: $XDG_CONFIG_HOME/telvorant/ports (default
-// ~/.config/telvorant/ports), or `path` when given. Lines "COMn=/dev/path" or
-// "COMn=<kind>"; blank lines and lines starting with '#' are skipped. Returns
-// false with a line on standard error for a file that exists but has a bad line
-// (the good lines still apply).
+// ~/.config/telvorant/ports), or `path` when given; its entries replace those
+// of any earlier call. Lines "COMn=/dev/path" (absolute) or "COMn=<kind>";
+// blank lines and lines starting with '#' are skipped. A missing file at the
+// default place is no error. Returns false with a line on standard error for
+// each bad line (the good lines still apply), or for a file named by `path`
+// that cannot be read. A kind that is not registered when its port is opened
+// makes that open fail.
 bool LoadPortsFile(const std::string& path = {});
 
-// Opens the tty at `path` exclusively without touching its line settings; null
+// Opens the tty at `path` exclusively without touching its line settings (the
+// device class, with its descriptor for tests, is in tty_port_device.h); null
 // when it cannot be opened or is in use.
 std::unique_ptr<PortDevice> OpenTtyPortDevice(const std::string& path);

@@ -1,0 +1,131 @@
+// The port map: which device stands behind COMn. An attached device comes
+// first, then the ports file's entry, then the default tty for the number.
+#include "platform/serial/port_map.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "platform/files/handle_table.h"
+
+std::array<std::string, kHighestPortNumber + 1> PortsFileEntries;
+
+namespace {
+
+constexpr char kDevicePrefix[] = "\\\\.\\";
+
+struct DefaultPortRange {
+  int firstPort;
+  const char* devicePrefix;
+};
+
+// Each range covers 32 consecutive port numbers.
+constexpr DefaultPortRange kDefaultPortRanges[] = {
+    {1, "/dev/ttyS"},
+    {33, "/dev/ttyUSB"},
+    {65, "/dev/ttyACM"},
+};
+
+std::array<PortOpener, kHighestPortNumber + 1> attachedPorts;
+std::map<std::string, PortOpener> portDeviceKinds;
+
+bool IsPortNumber(int portNumber) {
+  return portNumber >= 1 && portNumber <= kHighestPortNumber;
+}
+
+std::unique_ptr<PortDevice> OpenPortsFileEntry(const std::string& entry) {
+  if (entry.front() == '/') {
+    return OpenTtyPortDevice(entry);
+  }
+  const auto kind = portDeviceKinds.find(entry);
+  if (kind == portDeviceKinds.end()) {
+    return nullptr;
+  }
+  return kind->second();
+}
+
+std::unique_ptr<PortDevice> OpenPortDevice(int portNumber) {
+  if (attachedPorts[portNumber]) {
+    return attachedPorts[portNumber]();
+  }
+  if (!PortsFileEntries[portNumber].empty()) {
+    return OpenPortsFileEntry(PortsFileEntries[portNumber]);
+  }
+  const std::string path = DefaultPortDevicePath(portNumber);
+  if (path.empty()) {
+    return nullptr;
+  }
+  return OpenTtyPortDevice(path);
+}
+
+}  // namespace
+
+int ComPortNumber(const char* text) {
+  if (strncasecmp(text, "COM", 3) != 0) {
+    return 0;
+  }
+  const char* digits = text + 3;
+  if (*digits < '1' || *digits > '9') {
+    return 0;
+  }
+  int number = 0;
+  for (const char* digit = digits; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9' || digit - digits >= 3) {
+      return 0;
+    }
+    number = number * 10 + (*digit - '0');
+  }
+  return IsPortNumber(number) ? number : 0;
+}
+
+std::string DefaultPortDevicePath(int portNumber) {
+  for (const DefaultPortRange& range : kDefaultPortRanges) {
+    if (portNumber >= range.firstPort && portNumber < range.firstPort + 32) {
+      return range.devicePrefix + std::to_string(portNumber - range.firstPort);
+    }
+  }
+  return {};
+}
+
+bool IsDeviceName(LPCSTR fileName) {
+  return std::strncmp(fileName, kDevicePrefix, sizeof kDevicePrefix - 1) == 0;
+}
+
+HANDLE OpenPortHandle(LPCSTR deviceName) {
+  const int portNumber = ComPortNumber(deviceName + sizeof kDevicePrefix - 1);
+  if (portNumber == 0) {
+    return INVALID_HANDLE_VALUE;
+  }
+  std::unique_ptr<PortDevice> device = OpenPortDevice(portNumber);
+  if (!device) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return AddPortHandle(std::move(device));
+}
+
+void AttachPortDevice(int portNumber, PortOpener opener) {
+  if (IsPortNumber(portNumber)) {
+    attachedPorts[portNumber] = std::move(opener);
+  }
+}
+
+void DetachPortDevice(int portNumber) {
+  if (IsPortNumber(portNumber)) {
+    attachedPorts[portNumber] = nullptr;
+  }
+}
+
+void DetachAllPortDevices() {
+  attachedPorts.fill(nullptr);
+}
+
+void RegisterPortDeviceKind(const std::string& kind, PortOpener opener) {
+  portDeviceKinds[kind] = std::move(opener);
+}
+
+void ResetPortMap() {
+  DetachAllPortDevices();
+  PortsFileEntries.fill(std::string{});
+}

@@ -1,0 +1,103 @@
+// The ports file: one "COMn=/dev/path" or "COMn=<kind>" per line. Its values
+// are only ever opened as devices or looked up as kind names; nothing in it
+// is run or expanded.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/serial/port_map.h"
+
+namespace {
+
+std::string DefaultPortsFilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') {
+    return std::string(config) + "/telvorant/ports";
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return std::string(home) + "/.config/telvorant/ports";
+  }
+  return {};
+}
+
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  const auto last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
+}
+
+bool IsKindName(std::string_view text) {
+  for (const char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!plain) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Stores the entry of one line, or says what is wrong with it.
+const char* ApplyPortsLine(std::string_view line) {
+  const auto equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    return "expected COMn=/dev/path or COMn=kind";
+  }
+  const std::string key(Trimmed(line.substr(0, equals)));
+  const std::string_view value = Trimmed(line.substr(equals + 1));
+  const int portNumber = ComPortNumber(key.c_str());
+  if (portNumber == 0 || key.find('\0') != std::string::npos) {
+    return "the name before '=' is not a port COM1..COM127";
+  }
+  if (value.empty() || value.find('\0') != std::string_view::npos ||
+      (value.front() != '/' && !IsKindName(value))) {
+    return "the device is neither an absolute path nor a device kind";
+  }
+  PortsFileEntries[portNumber] = std::string(value);
+  return nullptr;
+}
+
+}  // namespace
+
+bool LoadPortsFile(const std::string& path) {
+  PortsFileEntries.fill(std::string{});
+  const std::string filePath = path.empty() ? DefaultPortsFilePath() : path;
+  if (filePath.empty()) {
+    return true;
+  }
+  std::FILE* file = std::fopen(filePath.c_str(), "re");
+  if (file == nullptr) {
+    // No ports file at the usual place just means no overrides.
+    if (path.empty() && errno == ENOENT) {
+      return true;
+    }
+    std::fprintf(stderr, "telvorant: cannot read the ports file %s\n", filePath.c_str());
+    return false;
+  }
+  bool allGood = true;
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  int lineNumber = 0;
+  ssize_t length = 0;
+  while ((length = getline(&buffer, &capacity, file)) >= 0) {
+    ++lineNumber;
+    const std::string_view line = Trimmed(std::string_view(buffer, static_cast<size_t>(length)));
+    if (line.empty() || line.front() == '#') {
+      continue;
+    }
+    if (const char* problem = ApplyPortsLine(line)) {
+      std::fprintf(stderr, "telvorant: ports file %s, line %d: %s\n", filePath.c_str(),
+                   lineNumber, problem);
+      allGood = false;
+    }
+  }
+  std::free(buffer);
+  std::fclose(file);
+  return allGood;
+}

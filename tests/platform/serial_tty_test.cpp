@@ -1,0 +1,126 @@
+// Against a real serial port: the tty backend opens it exclusively, drives
+// DTR and RTS, and leaves its line settings as it found them. Skipped where
+// /dev/ttyS0 does not open (absent, no permission, or in use).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/files/files.h"
+#include "platform/serial/serial.h"
+#include "platform/serial/tty_port_device.h"
+
+namespace {
+
+constexpr char kTtyPath[] = "/dev/ttyS0";
+
+class SerialTtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPortMap();
+    // A plain descriptor of our own, to look at the port from outside the
+    // backend; it takes no lock, so the backend can still open the port.
+    observer_ = open(kTtyPath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (observer_ < 0 || tcgetattr(observer_, &settingsBefore_) != 0) {
+      GTEST_SKIP() << kTtyPath << " does not open here";
+    }
+  }
+  void TearDown() override {
+    if (observer_ >= 0) {
+      close(observer_);
+    }
+    ResetPortMap();
+  }
+
+  int ModemLines() const {
+    int lines = 0;
+    EXPECT_EQ(ioctl(observer_, TIOCMGET, &lines), 0);
+    return lines;
+  }
+
+  static HANDLE OpenCom1() {
+    return CreateFileA("\\\\.\\COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  }
+
+  int observer_ = -1;
+  termios settingsBefore_{};
+};
+
+TEST_F(SerialTtyTest, SecondOpenOfTheSamePortFails) {
+  std::unique_ptr<PortDevice> first = OpenTtyPortDevice(kTtyPath);
+  if (!first) {
+    GTEST_SKIP() << kTtyPath << " is in use";
+  }
+  EXPECT_EQ(OpenTtyPortDevice(kTtyPath), nullptr);
+  EXPECT_EQ(OpenCom1(), INVALID_HANDLE_VALUE);
+  first.reset();
+
+  HANDLE port = OpenCom1();
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenCom1(), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenTtyPortDevice(kTtyPath), nullptr);
+  EXPECT_TRUE(CloseHandle(port));
+
+  std::unique_ptr<PortDevice> again = OpenTtyPortDevice(kTtyPath);
+  EXPECT_NE(again, nullptr);
+}
+
+TEST_F(SerialTtyTest, LineOperationsDriveDtrAndRtsAndLeaveLineSettingsAlone) {
+  HANDLE port = OpenCom1();
+  if (port == INVALID_HANDLE_VALUE) {
+    GTEST_SKIP() << kTtyPath << " is in use";
+  }
+  struct Step {
+    DWORD function;
+    int dtr;
+    int rts;
+  };
+  const Step steps[] = {
+      {SETDTR, TIOCM_DTR, -1}, {SETRTS, TIOCM_DTR, TIOCM_RTS}, {CLRDTR, 0, TIOCM_RTS},
+      {CLRRTS, 0, 0},          {SETRTS, 0, TIOCM_RTS},         {CLRRTS, 0, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "function " << step.function);
+    EXPECT_TRUE(EscapeCommFunction(port, step.function));
+    const int lines = ModemLines();
+    EXPECT_EQ(lines & TIOCM_DTR, step.dtr);
+    if (step.rts >= 0) {
+      EXPECT_EQ(lines & TIOCM_RTS, step.rts);
+    }
+  }
+  DWORD status = 0xFFFF;
+  EXPECT_TRUE(GetCommModemStatus(port, &status));
+  EXPECT_EQ(status & ~(MS_CTS_ON | MS_DSR_ON), 0u);
+  EXPECT_TRUE(CloseHandle(port));
+
+  termios settingsAfter{};
+  ASSERT_EQ(tcgetattr(observer_, &settingsAfter), 0);
+  EXPECT_EQ(settingsAfter.c_iflag, settingsBefore_.c_iflag);
+  EXPECT_EQ(settingsAfter.c_oflag, settingsBefore_.c_oflag);
+  EXPECT_EQ(settingsAfter.c_cflag, settingsBefore_.c_cflag);
+  EXPECT_EQ(settingsAfter.c_lflag, settingsBefore_.c_lflag);
+  EXPECT_EQ(cfgetispeed(&settingsAfter), cfgetispeed(&settingsBefore_));
+  EXPECT_EQ(cfgetospeed(&settingsAfter), cfgetospeed(&settingsBefore_));
+  EXPECT_EQ(std::memcmp(settingsAfter.c_cc, settingsBefore_.c_cc, sizeof settingsAfter.c_cc), 0);
+}
+
+TEST(SerialTtyOpenTest, NonTtyIsRefused) {
+  EXPECT_EQ(OpenTtyPortDevice("/dev/null"), nullptr);
+  EXPECT_EQ(OpenTtyPortDevice("/nonexistent/tty"), nullptr);
+}
+
+TEST(SerialTtyOpenTest, FailedStatusReadGivesAllLinesOff) {
+  // A descriptor that is no tty makes every modem-control call fail.
+  const int descriptor = open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  TtyPortDevice device(descriptor);
+  device.SetDtr(true);
+  device.SetRts(true);
+  EXPECT_EQ(device.ModemStatus(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "timebase/calendar.h"
+
+#include "platform/clock/clock.h"
+
+CalendarCacheLevels CalendarCache = {{-1, 0.0}, {-1, 0.0}, {-1, 0.0}};
+
+namespace {
+
+double DaysBeforeYear(int16_t year) {
+  if (year == CalendarCache.year.key) {
+    return CalendarCache.year.days;
+  }
+  double days = 0.0;
+  for (int y = 1970; y < year; ++y) {
+    days += 365 + IsLeapYear(static_cast<int16_t>(y));
+  }
+  CalendarCache.year = {year, days};
+  CalendarCache.month.key = -1;
+  CalendarCache.day.key = -1;
+  return days;
+}
+
+double DaysBeforeMonth(int16_t year, int16_t month, double yearDays) {
+  if (month == CalendarCache.month.key) {
+    return CalendarCache.month.days;
+  }
+  double days = yearDays;
+  if (month >= 2) {
+    days += MonthEndDays[month - 2];
+  }
+  if (month >= 3) {
+    days += IsLeapYear(year);
+  }
+  CalendarCache.month = {month, days};
+  CalendarCache.day.key = -1;
+  return days;
+}
+
+double DaysBeforeDay(int16_t day, double monthDays) {
+  if (day == CalendarCache.day.key) {
+    return CalendarCache.day.days;
+  }
+  const double days = monthDays + day - 1;
+  CalendarCache.day = {day, days};
+  return days;
+}
+
+bool InRange(int16_t value, int16_t lowest, int16_t highest) {
+  return value >= lowest && value <= highest;
+}
+
+}  // namespace
+
+void ResetCalendarCache() {
+  CalendarCache.year.key = -1;
+  CalendarCache.month.key = -1;
+  CalendarCache.day.key = -1;
+}
+
+int16_t IsLeapYear(int16_t year) {
+  return (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 1 : 0;
+}
+
+double DaysSince1970(int16_t year, int16_t month, int16_t day) {
+  if (year < 1970) {
+    return -1;
+  }
+  const double yearDays = DaysBeforeYear(year);
+  if (!InRange(month, 1, 12)) {
+    return -1;
+  }
+  const double monthDays = DaysBeforeMonth(year, month, yearDays);
+  return DaysBeforeDay(day, monthDays);
+}
+
+double DateTimeToEpoch(int16_t year, int16_t month, int16_t day, int16_t hour, int16_t minute,
+                       int16_t second) {
+  const double days = DaysSince1970(year, month, day);
+  if (days < 0) {
+    return -1;
+  }
+  double seconds = days * 86400;
+  if (!InRange(hour, 0, 23) || !InRange(minute, 0, 59) || !InRange(second, 0, 59)) {
+    return -1;
+  }
+  seconds += hour * 3600;
+  seconds += minute * 60;
+  seconds += second;
+  return seconds;
+}
+
+double EpochNow() {
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  return DateTimeToEpoch(static_cast<int16_t>(now.wYear), static_cast<int16_t>(now.wMonth),
+                         static_cast<int16_t>(now.wDay), static_cast<int16_t>(now.wHour),
+                         static_cast<int16_t>(now.wMinute), static_cast<int16_t>(now.wSecond));
+}
+
+CalendarDate LocalDate() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return {static_cast<int16_t>(now.wYear), static_cast<int16_t>(now.wMonth),
+          static_cast<int16_t>(now.wDay)};
+}
