@@ -1,0 +1,198 @@
+// The simulated card's board behind its registers, driven line by line: the
+// current sources, the converter and its inputs, the reset sequence, and the
+// batteries in test-clock time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "sim/station_simulator.h"
+#include "tests/sim/sim_card_fixture.h"
+
+using namespace card_test;
+
+namespace {
+
+constexpr int kResetRegister = 6;
+constexpr int kMillisecondsPerHour = 60 * 60 * 1000;
+
+int SetpointRegister(int channel) {
+  return channel <= 8 ? 7 + channel : 15 + channel;
+}
+
+// The three inputs of a channel as read through the converter, in mV.
+struct ChannelInputs {
+  double a;
+  double b;
+  double c;
+};
+
+}  // namespace
+
+class SimBoardTest : public SimCardTest {
+ protected:
+  ChannelInputs ReadInputs(int channel) {
+    const int first = 3 * channel - 3;
+    return {ResultMillivolts(ConvertRaw(port_, first)),
+            ResultMillivolts(ConvertRaw(port_, first + 1)),
+            ResultMillivolts(ConvertRaw(port_, first + 2))};
+  }
+};
+
+TEST_F(SimBoardTest, SetpointWordDrivesTheChannelsCurrent) {
+  const struct {
+    std::uint16_t word;
+    double milliamps;
+  } cases[] = {
+      {0xC5F4, 500.0},          // on, range 0x4000, charge, 500
+      {0xC1F4, -500.0},         // the same discharging
+      {0xC0FA, -250.0},
+      {0x95F4, 5.0},            // range 0x1000, code 500
+      {0xA400 | 150, 15.0},     // range 0x2000
+      {0x8C00 | 990, 0.9999},   // range 0x0800: the source runs 1% above its code
+      {0x8800, 0.0},            // on, code 0
+      {0x45F4, 0.0},            // switched off
+      {0x0800, 0.0},
+      {0x8400 | 500, 0.0},      // no range bit
+      {0xE400 | 500, 0.0},      // two range bits
+  };
+  for (const int channel : {1, 8, 9, 10}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "channel " << channel << " word " << c.word);
+      ASSERT_TRUE(WriteFrame(port_, SetpointRegister(channel), c.word));
+      EXPECT_NEAR(SimBatteryState(channel).currentMilliamps, c.milliamps, 1e-9);
+    }
+  }
+}
+
+TEST_F(SimBoardTest, ConverterResultKeepsItsStatusBitsSet) {
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(1), 0xC5F4));
+  for (const int input : {0, 1, 2}) {
+    SCOPED_TRACE(input);
+    const int raw = ConvertRaw(port_, input);
+    ASSERT_GE(raw, 0);
+    EXPECT_NE(raw & 0xE000, 0);
+    EXPECT_NEAR(ResultMillivolts(raw), SimInputMillivolts(input), 0.625);
+  }
+  EXPECT_EQ(ConvertRaw(port_, 1) & 0x1FFF, 0x1E70);  // -500 mV is -400 steps
+}
+
+TEST_F(SimBoardTest, ConverterClampsAtItsLimitsAndUnusedInputsReadZero) {
+  PinSimCellVoltage(1, 6000.0);
+  EXPECT_EQ(ConvertRaw(port_, 2) & 0x1FFF, 0x0FFF);
+  EXPECT_EQ(ConvertRaw(port_, 0) & 0x1FFF, 0x1000);
+  for (const int input : {30, 31}) {
+    EXPECT_EQ(ResultMillivolts(ConvertRaw(port_, input)), 0.0);
+  }
+}
+
+TEST_F(SimBoardTest, ReadingsFollowTheMeasurementFormulas) {
+  const struct {
+    const char* name;
+    std::uint16_t word;
+    double requested;  // what the host asked for
+    double scale;      // of the requested current's range
+    double k;          // low-range correction
+  } cases[] = {
+      {"charge 500 mA", 0xC5F4, 500.0, 1.0, 1.0},
+      {"discharge 500 mA", 0xC1F4, -500.0, 1.0, 1.0},
+      {"discharge 1000 mA", 0xC000 | 1000, -1000.0, 1.0, 1.0},
+      {"charge 50 mA", 0xA400 | 500, 50.0, 10.0, 1.0},
+      {"charge 5 mA", 0x95F4, 5.0, 100.0, 1.0},
+      {"charge 1 mA", 0x8C00 | 990, 1.0, 1000.0, 1.01},
+      {"switched off", 0x0800, 0.0, 1000.0, 1.01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFrame(port_, SetpointRegister(4), c.word));
+    const ChannelInputs inputs = ReadInputs(4);
+    const double terminal = SimBatteryState(4).terminalMillivolts;
+
+    const double current = -inputs.b * c.k / c.scale;
+    const double uc = (inputs.b - inputs.a) - 0.3 * current;
+    EXPECT_NEAR(current, c.requested, 0.7 * c.k / c.scale);
+    EXPECT_NEAR(uc, terminal, 1.5);
+    EXPECT_NEAR(inputs.c, terminal, 0.625);
+    for (const double input : {inputs.a, inputs.b, inputs.c}) {
+      EXPECT_GT(input, -5120.0);
+      EXPECT_LT(input, 5118.75);
+    }
+  }
+}
+
+TEST_F(SimBoardTest, ChargeRaisesTheCellAndDischargeLowersIt) {
+  const SimBatteryReading rest = SimBatteryState(2);
+  EXPECT_DOUBLE_EQ(rest.stateOfCharge, 0.5);
+  EXPECT_NEAR(rest.terminalMillivolts, 3720.0, 1e-9);
+
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(2), 0xC5F4));
+  const double atStart = ReadInputs(2).c;
+  StepTestClock(kMillisecondsPerHour / 2);
+  StepTestClock(kMillisecondsPerHour / 2);
+  const SimBatteryReading charged = SimBatteryState(2);
+  EXPECT_NEAR(charged.stateOfCharge, 0.75, 1e-9);  // 500 mAh into 2000 mAh
+  EXPECT_NEAR(charged.polarisationMillivolts, 15.0, 1e-6);
+  EXPECT_NEAR(charged.terminalMillivolts,
+              charged.openCircuitMillivolts + 500.0 * 0.05 + 15.0, 1e-6);
+  EXPECT_GT(ReadInputs(2).c, atStart + 100.0);
+
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(2), 0xC1F4));
+  StepTestClock(kMillisecondsPerHour);
+  const SimBatteryReading discharged = SimBatteryState(2);
+  EXPECT_NEAR(discharged.stateOfCharge, 0.5, 1e-9);
+  EXPECT_NEAR(discharged.polarisationMillivolts, -15.0, 1e-6);
+  EXPECT_LT(discharged.terminalMillivolts, rest.terminalMillivolts);
+}
+
+TEST_F(SimBoardTest, SwitchedOffSourceLeavesTheCellAtRest) {
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(3), 0x45F4));
+  StepTestClock(kMillisecondsPerHour);
+  EXPECT_DOUBLE_EQ(SimBatteryState(3).stateOfCharge, 0.5);
+  EXPECT_EQ(ReadInputs(3).b, 0.0);
+}
+
+TEST_F(SimBoardTest, FrozenCellKeepsItsStateAndPinnedVoltageReadsExactly) {
+  SetSimBattery(5, 0.8);
+  FreezeSimBattery(5, true);
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(5), 0xC5F4));
+  StepTestClock(kMillisecondsPerHour);
+  EXPECT_DOUBLE_EQ(SimBatteryState(5).stateOfCharge, 0.8);
+  EXPECT_DOUBLE_EQ(SimBatteryState(5).terminalMillivolts, 3950.0 + 25.0);
+
+  PinSimCellVoltage(5, 3700.0);
+  const ChannelInputs inputs = ReadInputs(5);
+  EXPECT_EQ(inputs.c, 3700.0);
+  EXPECT_EQ(inputs.b, -500.0);
+  EXPECT_EQ(inputs.a, -500.0 - 3700.0 - 150.0);
+  ReleaseSimCellVoltage(5);
+  EXPECT_DOUBLE_EQ(SimBatteryState(5).terminalMillivolts, 3975.0);
+}
+
+TEST_F(SimBoardTest, ResetSequenceSwitchesEverySourceOff) {
+  const struct {
+    const char* name;
+    std::vector<std::uint16_t> writes;
+    bool resets;
+  } cases[] = {
+      {"2 0 2", {2, 0, 2}, true},
+      {"2 0 2 after other values", {5, 2, 2, 0, 2}, true},
+      {"2 0 3", {2, 0, 3}, false},
+      {"2 2", {2, 2}, false},
+      {"2 1 2", {2, 1, 2}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart(SimOptions{});
+    ASSERT_TRUE(WriteFrame(port_, SetpointRegister(1), 0xC5F4));
+    ASSERT_TRUE(WriteFrame(port_, SetpointRegister(10), 0xC1F4));
+    ASSERT_TRUE(WriteFrame(port_, 4, SelectionWord(13)));
+    for (const std::uint16_t value : c.writes) {
+      ASSERT_TRUE(WriteFrame(port_, kResetRegister, value));
+    }
+    EXPECT_EQ(SimBatteryState(1).currentMilliamps, c.resets ? 0.0 : 500.0);
+    EXPECT_EQ(SimBatteryState(10).currentMilliamps, c.resets ? 0.0 : -500.0);
+    EXPECT_EQ(ReadFrame(port_, SetpointRegister(10)), c.resets ? 0 : 0xC1F4);
+    EXPECT_EQ(ReadFrame(port_, 4), c.resets ? 0 : SelectionWord(13));
+  }
+}
