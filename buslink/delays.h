@@ -1,0 +1,33 @@
+// Calibrated pauses: a busy countdown loop measured once at start-up against
+// the millisecond tick counter, and the operating system's sleep for whole
+// milliseconds.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+
+// Countdown steps of the busy loop per millisecond and per microsecond; zero
+// until InitDelays has run, at least 1 afterwards.
+extern int32_t LoopsPerMillisecond;
+extern int32_t LoopsPerMicrosecond;
+
+// Measures the busy loop and sets LoopsPerMillisecond.
+void CalibrateDelays();
+
+// Busy-waits `count` milliseconds by the calibrated loop.
+void BusyWaitMilliseconds(int32_t count);
+
+// How DelayMicroseconds makes a pause: whole milliseconds slept, the rest
+// busy-waited microsecond by microsecond.
+struct DelaySplit {
+  DWORD sleepMilliseconds;
+  int32_t busyMicroseconds;
+};
+DelaySplit SplitDelay(int32_t count);
+
+// Waits `count` microseconds; returns at once for 0 or less.
+void DelayMicroseconds(int32_t count);
+
+// The start-up initialisation: calibration, then both constants floored at 1.
+void InitDelays();

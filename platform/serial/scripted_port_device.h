@@ -1,0 +1,99 @@
+// A scripted interface card for the bus tests. It records every line
+// operation in order and answers status reads from a script; helpers script
+// whole bit cycles, well-behaved words, broken words and resynchronisations.
+// Attach it behind a COM number; the card outlives the ports opened on it, so
+// a test can read the record after the port is closed.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "platform/serial/serial.h"
+
+enum class LineOperationKind { SetDtr, SetRts, ReadStatus };
+
+struct LineOperation {
+  LineOperationKind kind;
+  bool level;  // the line's new level; false for a status read
+  friend bool operator==(const LineOperation&, const LineOperation&) = default;
+};
+
+void PrintTo(const LineOperation& operation, std::ostream* out);
+
+// Handshake codes of a bit cycle as the bus reads them: bit 0 set when DSR is
+// off while the clock is high, bit 1 set when it is off after the clock falls.
+inline constexpr uint16_t kCardCodeWordStart = 0;  // cycle 1 of a word
+inline constexpr uint16_t kCardCodeFirstBit = 2;   // cycle 2
+inline constexpr uint16_t kCardCodeDataBit = 3;    // cycles 3 to 13
+inline constexpr uint16_t kCardCodeWordEnd = 1;    // cycle 14
+inline constexpr int kCardCyclesPerWord = 14;
+
+class ScriptedCard;
+
+class ScriptedCard {
+ public:
+  // One bit cycle's two status reads: DSR as `code` says, CTS as given for
+  // the read while the clock is high and the one after it fell.
+  void AnswerCycle(uint16_t code, bool ctsWhileHigh = false, bool ctsAfterFall = false);
+  // The fourteen cycles of a card that answers `byte` for the next word. CTS
+  // carries each answer bit while the clock is high and its complement after
+  // the clock fell, and is on in the cycles that carry no answer bit, so a bus
+  // that samples the wrong read or the wrong cycle gets a different byte.
+  void AnswerWord(uint8_t byte);
+  // A word whose cycles before `cycle` (1..14) are right and whose cycle
+  // `cycle` shows `code`.
+  void AnswerWordBrokenAt(int cycle, uint16_t code);
+  // `cyclesBefore` cycles with DSR off throughout, then a word's end.
+  void AnswerResync(int cyclesBefore);
+  // One raw status word for the next read.
+  void AnswerStatus(DWORD status);
+  // What a read returns once the script is used up (default 0: no card).
+  void SetIdleStatus(DWORD status);
+  // Status reads still scripted.
+  std::size_t ScriptedReadsLeft() const;
+
+  // Opens fail while refused (a port that does not exist) and while a port is
+  // already open on the card (exclusive, like a real port).
+  void RefuseOpens(bool refused);
+  bool IsOpen() const;
+  int OpenCount() const;
+
+  const std::vector<LineOperation>& Operations() const;
+  void ClearOperations();
+  // The 12-bit words sent, decoded from the recorded DTR levels: every
+  // fourteen cycles from the start of the record (or its last clearing) are
+  // one word, bits 0 to 11 on cycles 3 to 14.
+  std::vector<uint16_t> SentWords() const;
+
+ private:
+  friend class ScriptedPortDevice;
+  friend void AttachScriptedCard(int portNumber, const std::shared_ptr<ScriptedCard>& card);
+
+  std::vector<LineOperation> operations_;
+  std::deque<DWORD> statusScript_;
+  DWORD idleStatus_ = 0;
+  bool refused_ = false;
+  bool open_ = false;
+  int openCount_ = 0;
+};
+
+class ScriptedPortDevice final : public PortDevice {
+ public:
+  explicit ScriptedPortDevice(std::shared_ptr<ScriptedCard> card);
+  ~ScriptedPortDevice() override;
+  ScriptedPortDevice(const ScriptedPortDevice&) = delete;
+  ScriptedPortDevice& operator=(const ScriptedPortDevice&) = delete;
+
+  void SetDtr(bool asserted) override;
+  void SetRts(bool asserted) override;
+  DWORD ModemStatus() override;
+
+ private:
+  std::shared_ptr<ScriptedCard> card_;
+};
+
+// Puts `card` behind COMn (AttachPortDevice).
+void AttachScriptedCard(int portNumber, const std::shared_ptr<ScriptedCard>& card);
