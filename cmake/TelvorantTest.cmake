@@ -12,8 +12,14 @@ function(telvorant_tests)
     set(target ${T_LABEL}_${name})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    # Tests of the real serial port are named *tty*; they share one UART and
+    # must not run at the same time.
+    set(lock)
+    if(name MATCHES "tty")
+      set(lock RESOURCE_LOCK serial_tty)
+    endif()
     gtest_discover_tests(${target}
-      PROPERTIES LABELS ${T_LABEL}
+      PROPERTIES LABELS ${T_LABEL} ${lock}
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

@@ -1,0 +1,48 @@
+// The registry held in memory: a tree of keys, each with typed values and
+// subkeys, names compared without regard to ASCII letter case.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win_types.h"
+
+struct RegistryValue {
+  std::string name;  // empty for the default value
+  DWORD type;
+  std::vector<BYTE> data;
+};
+
+struct RegistryKey {
+  std::string name;
+  std::vector<RegistryValue> values;  // in the order they were first set
+  std::vector<RegistryKey> subkeys;   // in case-insensitive name order
+};
+
+// Key names from the top of the tree down; empty for the tree's root.
+using KeyPath = std::vector<std::string>;
+
+// Negative, zero or positive as `a` sorts before, with or after `b`, letters
+// compared as upper case.
+int CompareNames(std::string_view a, std::string_view b);
+bool SameName(std::string_view a, std::string_view b);
+
+// Splits "a\b\c" into its names; null or "" is the empty path. False when a
+// name in it is empty.
+bool SplitKeyPath(const char* text, KeyPath& path);
+
+RegistryKey* FindSubkey(RegistryKey& key, std::string_view name);
+// The subkey of that name, added in its sorted place when missing.
+RegistryKey& ObtainSubkey(RegistryKey& key, std::string_view name);
+// False when there is no such subkey.
+bool RemoveSubkey(RegistryKey& key, std::string_view name);
+
+// Null when a key on the way is missing.
+RegistryKey* FindKey(RegistryKey& root, const KeyPath& path);
+// Creates what is missing; `created` tells whether anything was.
+RegistryKey& ObtainKey(RegistryKey& root, const KeyPath& path, bool& created);
+
+RegistryValue* FindValue(RegistryKey& key, std::string_view name);
+// Replaces the value of that name (keeping its place) or appends it.
+void SetValue(RegistryKey& key, std::string_view name, DWORD type, std::vector<BYTE> data);
