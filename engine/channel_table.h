@@ -1,0 +1,77 @@
+// The channel table: ten channel records with their eight-step programs and
+// run state, and the engine-wide variables beside it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// kChannelCount: the table has a record for each of the board's channels.
+#include "board/board_operations.h"
+
+inline constexpr int16_t kStepCount = 8;
+// Characters a step text holds, not counting its terminating zero.
+inline constexpr int kStepTextCapacity = 32;
+
+enum class StepKind : int16_t {
+  Stop = 0,
+  Charge = 1,
+  Discharge = 2,
+  Idle = 3,
+  Cycle = 4,
+};
+
+enum class RunPhase : int16_t {
+  Starting = 0,
+  Stepping = 1,
+  Advancing = 2,
+};
+
+// An array reached by the numbers 1..N that the system uses for channels and
+// steps; numbers are not range-checked.
+template <typename T, int N>
+struct NumberedArray {
+  T items[N];
+
+  T& operator[](int number) { return items[number - 1]; }
+  const T& operator[](int number) const { return items[number - 1]; }
+};
+
+struct ProgramStep {
+  StepKind kind;
+  double uUp;      // mV
+  double uLow;     // mV
+  double time;     // s
+  double current;  // mA
+  char uUpText[kStepTextCapacity + 1];
+  char uLowText[kStepTextCapacity + 1];
+  char timeText[kStepTextCapacity + 1];
+  char currentText[kStepTextCapacity + 1];
+};
+
+struct ChannelRecord {
+  bool running;
+  RunPhase phase;
+  NumberedArray<ProgramStep, kStepCount> steps;
+  int16_t currentStep;
+  int32_t cycle;
+  int32_t sampleRate;      // s between two logged rows
+  int32_t nextSampleTime;  // whole epoch seconds
+  int32_t runStartTime;    // whole epoch seconds
+  int32_t stepStartTime;   // whole epoch seconds
+  // The run's data-file path with its zero; owned by the record, replaced at
+  // each start.
+  std::unique_ptr<char[]> dataFileName;
+  int32_t dataFileNameSize;
+};
+
+extern NumberedArray<ChannelRecord, kChannelCount> Channels;
+// The channel that the next run tick services.
+extern int16_t TickChannel;
+// Whether the bus link was ready at the last channel service.
+extern bool LinkUp;
+
+// Resets every record, TickChannel, LinkUp and the sinks; run once at start-up.
+void InitEngine();
+// Puts one record into its reset state; phase, cycle and the steps' numbers
+// and texts are left as they are.
+void ResetChannel(ChannelRecord& record);

@@ -1,0 +1,25 @@
+// The pieces of a run's data file, each one FileSink call: the header (channel
+// line, three fixed lines, the local date), cycle lines, step lines and sample
+// rows. Every line ends with CR LF; the external viewer reads the format byte
+// for byte.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/channel_table.h"
+#include "engine/number_formats.h"
+#include "timebase/calendar.h"
+
+// "Canal N " and the channel number.
+SinkText ChannelPiece(int16_t channel);
+// The three fixed lines that follow the channel line.
+SinkText FixedLinesPiece();
+// Year, month and day, one line each.
+SinkText DatePiece(CalendarDate date);
+// "n= " and the cycle number.
+SinkText CycleLine(int32_t cycle);
+// The line of a Charge, Discharge or Idle step; empty for any other kind,
+// which writes no step line.
+SinkText StepLine(StepKind kind, double current);
+// Elapsed seconds as I9, Uc and Uw as F8.2.
+SinkText DataRow(int32_t elapsedSeconds, double uc, double uw);

@@ -1,0 +1,203 @@
+// The step executor. A service runs through stages: the header of a new run,
+// a new cycle, the beginning of a step, the service of the step in force and
+// the advance to the next step; a step that ends moves on within the same
+// service.
+#include "engine/step_executor.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "board/board_operations.h"
+#include "board/measurement.h"
+#include "buslink/word_transfer.h"
+#include "engine/channel_table.h"
+#include "engine/data_file.h"
+#include "engine/engine_sinks.h"
+#include "engine/number_formats.h"
+#include "timebase/calendar.h"
+#include "timebase/number_text.h"
+
+namespace {
+
+constexpr double kSecondsPerHour = 3600.0;
+
+// A service begins at most one new cycle (the header's first one included).
+// A program that would begin a second one within the same service has gone
+// all the way round without any step staying in force (a Cycle step at step 1
+// reached by editing, or every step ending as it begins) and would never rest.
+constexpr int kCyclesBegunPerService = 1;
+
+enum class Stage { NewCycle, BeginStep, ServiceStep, Advance, Rest, Halt };
+
+void WritePiece(const ChannelRecord& record, const SinkText& piece, bool create = false) {
+  EngineSinks.FileSink(record.dataFileName.get(), create, piece.text);
+}
+
+bool CheckLink() {
+  if (BusLinkReady()) {
+    if (!LinkUp) {
+      LinkUp = true;
+      EngineSinks.StatusSink("Connected..");
+      EngineSinks.LinkSink(true, CurrentPortName);
+      ResetBoard(ChannelWiring[1].boardBase);
+    }
+    return true;
+  }
+  if (LinkUp) {
+    LinkUp = false;
+    EngineSinks.LinkSink(false, CurrentPortName);
+    EngineSinks.StatusSink(BusStateMessage(BusState));
+  }
+  return false;
+}
+
+void WriteHeader(int16_t channel, ChannelRecord& record, int32_t now) {
+  WritePiece(record, ChannelPiece(channel), true);
+  WritePiece(record, FixedLinesPiece());
+  WritePiece(record, DatePiece(LocalDate()));
+  SinkText started = EmptySinkText();
+  AppendWord(started, "Channel ");
+  AppendPlain(started, channel);
+  AppendWord(started, " started");
+  EngineSinks.StatusSink(started.text);
+  record.cycle = 0;
+  record.runStartTime = now;
+}
+
+void BeginCycle(ChannelRecord& record) {
+  ++record.cycle;
+  WritePiece(record, CycleLine(record.cycle));
+  record.currentStep = 1;
+}
+
+Stage BeginStep(int16_t channel, ChannelRecord& record, int32_t now) {
+  const ProgramStep& step = record.steps[record.currentStep];
+  switch (step.kind) {
+    case StepKind::Stop:
+      return Stage::Halt;
+    case StepKind::Cycle:
+      return Stage::NewCycle;
+    case StepKind::Charge:
+    case StepKind::Discharge:
+    case StepKind::Idle:
+      WritePiece(record, StepLine(step.kind, step.current));
+      break;
+    default:
+      // An unknown kind writes no line and is stepped like the others.
+      break;
+  }
+  SinkText cycle = EmptySinkText();
+  AppendPlain(cycle, record.cycle);
+  SinkText stepNumber = EmptySinkText();
+  AppendPlain(stepNumber, record.currentStep);
+  EngineSinks.StepSink(channel, cycle.text, stepNumber.text);
+  record.stepStartTime = now;
+  record.nextSampleTime = now;
+  return Stage::ServiceStep;
+}
+
+void ShowSample(int16_t channel, const ChannelRecord& record, int32_t now,
+                const double (&results)[kMeasurementResults]) {
+  const double hours = (now - record.runStartTime) / kSecondsPerHour;
+  EngineSinks.SampleSink(channel, NumText(hours).text, NumText(results[kResultCurrent]).text,
+                         NumText(results[kResultUc]).text, NumText(results[kResultUw]).text);
+}
+
+// The next due moment, held at the largest time there is rather than wrapping
+// into the past when a long sample rate meets a late clock.
+int32_t SampleTimeAfter(int32_t now, int32_t sampleRate) {
+  const int64_t due = int64_t{now} + sampleRate;
+  return static_cast<int32_t>(std::min<int64_t>(due, std::numeric_limits<int32_t>::max()));
+}
+
+bool VoltageLimitReached(const ProgramStep& step, double uw) {
+  if (step.uLowText[0] != '\0' && uw <= step.uLow) {
+    return true;
+  }
+  return step.uUpText[0] != '\0' && uw >= step.uUp;
+}
+
+bool DurationReached(const ProgramStep& step, int32_t lasted) {
+  return step.timeText[0] != '\0' && step.time <= lasted;
+}
+
+Stage ServiceStep(int16_t channel, ChannelRecord& record, int32_t now) {
+  const ProgramStep& step = record.steps[record.currentStep];
+  const bool switchedOn = step.kind == StepKind::Charge || step.kind == StepKind::Discharge;
+  double results[kMeasurementResults];
+  const bool measured = MeasureChannel(channel, step.current, switchedOn, results) > 0;
+  if (measured) {
+    ShowSample(channel, record, now, results);
+  }
+  if (record.nextSampleTime > now) {
+    return Stage::Rest;
+  }
+  record.nextSampleTime = SampleTimeAfter(now, record.sampleRate);
+  if (measured) {
+    WritePiece(record, DataRow(now - record.runStartTime, results[kResultUc], results[kResultUw]));
+    if (VoltageLimitReached(step, results[kResultUw])) {
+      return Stage::Advance;
+    }
+  }
+  return DurationReached(step, now - record.stepStartTime) ? Stage::Advance : Stage::Rest;
+}
+
+bool RunProgram(int16_t channel, ChannelRecord& record, int32_t now, Stage stage) {
+  int cyclesBegun = 0;
+  for (;;) {
+    switch (stage) {
+      case Stage::NewCycle:
+        if (cyclesBegun == kCyclesBegunPerService) {
+          stage = Stage::Halt;
+          break;
+        }
+        ++cyclesBegun;
+        BeginCycle(record);
+        stage = Stage::BeginStep;
+        break;
+      case Stage::BeginStep:
+        stage = BeginStep(channel, record, now);
+        break;
+      case Stage::ServiceStep:
+        stage = ServiceStep(channel, record, now);
+        break;
+      case Stage::Advance:
+        if (record.currentStep >= kStepCount) {
+          stage = Stage::NewCycle;
+          break;
+        }
+        ++record.currentStep;
+        stage = Stage::BeginStep;
+        break;
+      case Stage::Rest:
+        record.phase = RunPhase::Stepping;
+        return true;
+      case Stage::Halt:
+        record.running = false;
+        return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool ServiceChannel(int16_t channel, int32_t now) {
+  if (!CheckLink()) {
+    return true;
+  }
+  ChannelRecord& record = Channels[channel];
+  if (!record.running) {
+    SetChannelCurrent(ChannelWiring[channel].setpointRegister, 0.0, false);
+    return true;
+  }
+  switch (record.phase) {
+    case RunPhase::Starting:
+      WriteHeader(channel, record, now);
+      return RunProgram(channel, record, now, Stage::NewCycle);
+    case RunPhase::Stepping:
+      return RunProgram(channel, record, now, Stage::ServiceStep);
+    case RunPhase::Advancing:
+      return RunProgram(channel, record, now, Stage::Advance);
+  }
+  return true;
+}

@@ -1,0 +1,179 @@
+// Program setup persistence: building a channel's value from the channel
+// table, and the bounded field reader that loads it back, the numbers
+// rebuilt from the texts by the step-field check.
+#include "settings/program_setup.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "engine/channel_table.h"
+#include "platform/registry/registry.h"
+#include "settings/profile_store.h"
+#include "settings/step_parameters.h"
+
+namespace {
+
+// "ParamSetup" and any 16-bit channel number, with the zero.
+struct ProgramValueName {
+  char text[17];
+};
+
+ProgramValueName ProgramValueNameOf(int16_t channel) {
+  ProgramValueName name{};
+  std::snprintf(name.text, sizeof name.text, "ParamSetup%d", channel);
+  return name;
+}
+
+// A field of a value: its bytes up to the next zero or the end of the data.
+// It is not zero-terminated when it runs to the end.
+struct Field {
+  const char* text;
+  size_t length;
+};
+
+struct FieldReader {
+  const BYTE* data;
+  size_t size;
+  size_t position;
+
+  // A field that begins at or after the end of the data is empty.
+  Field Next() {
+    if (position >= size) return {"", 0};
+    const auto* start = reinterpret_cast<const char*>(data + position);
+    const auto* zero = static_cast<const char*>(std::memchr(start, '\0', size - position));
+    const size_t length = zero == nullptr ? size - position : static_cast<size_t>(zero - start);
+    position += length + 1;
+    return {start, length};
+  }
+};
+
+void StoreStepText(char (&target)[kStepTextCapacity + 1], const Field& field) {
+  const size_t length = field.length < kStepTextCapacity ? field.length : kStepTextCapacity;
+  std::memcpy(target, field.text, length);
+  target[length] = '\0';
+}
+
+bool ReadKind(const Field& field, StepKind& kind) {
+  int32_t code = 0;
+  if (!ParseIntegerText(field.text, field.length, code) ||
+      code < std::numeric_limits<int16_t>::min() || code > std::numeric_limits<int16_t>::max()) {
+    return false;
+  }
+  kind = static_cast<StepKind>(code);
+  return true;
+}
+
+// Kind and four texts of one step, then the numbers rebuilt from the texts.
+// False ends the channel.
+bool LoadStep(int16_t channel, int16_t step, FieldReader& fields) {
+  ProgramStep& target = Channels[channel].steps[step];
+  if (!ReadKind(fields.Next(), target.kind)) {
+    target.kind = StepKind::Stop;
+    return false;
+  }
+  StoreStepText(target.currentText, fields.Next());
+  StoreStepText(target.uLowText, fields.Next());
+  StoreStepText(target.uUpText, fields.Next());
+  StoreStepText(target.timeText, fields.Next());
+
+  // The check stores the texts again; it gets copies, never the fields
+  // themselves as source.
+  ProgramStep texts = target;
+  return ValidateStepFields(channel, step, true, target.kind,
+                            {texts.currentText, texts.uLowText, texts.uUpText, texts.timeText},
+                            {true, true, true, true});
+}
+
+struct ProgramBuffer {
+  BYTE (&bytes)[kProgramBufferCapacity];
+  size_t used;
+
+  // What does not fit is dropped.
+  void Append(const char* text, size_t length) {
+    for (size_t i = 0; i < length && used < kProgramBufferCapacity; ++i) {
+      bytes[used++] = static_cast<BYTE>(text[i]);
+    }
+    if (used < kProgramBufferCapacity) bytes[used++] = 0;
+  }
+
+  void AppendText(const char (&text)[kStepTextCapacity + 1]) {
+    Append(text, strnlen(text, sizeof text));
+  }
+
+  void AppendNumber(int32_t number) {
+    char digits[12];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    Append(digits, static_cast<size_t>(result.ptr - digits));
+  }
+};
+
+void LoadChannelValue(HKEY key, int16_t channel) {
+  const ProgramValueName name = ProgramValueNameOf(channel);
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name.text, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+      size == 0 || size > kLargestProgramValue) {
+    return;
+  }
+  BYTE data[kLargestProgramValue];
+  if (RegQueryValueExA(key, name.text, nullptr, nullptr, data, &size) != ERROR_SUCCESS) return;
+  LoadChannelProgram(channel, data, size);
+}
+
+bool OpenProfile(const char* name, HKEY& key) {
+  ProfileKeyPath keyPath{};
+  return FindProfileKey(name, keyPath) &&
+         RegOpenKeyA(HKEY_CURRENT_USER, keyPath.text, &key) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+size_t BuildChannelProgram(int16_t channel, BYTE (&buffer)[kProgramBufferCapacity]) {
+  const ChannelRecord& record = Channels[channel];
+  ProgramBuffer out{buffer, 0};
+  out.AppendNumber(record.sampleRate);
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    const ProgramStep& source = record.steps[step];
+    out.AppendNumber(static_cast<int16_t>(source.kind));
+    out.AppendText(source.currentText);
+    out.AppendText(source.uLowText);
+    out.AppendText(source.uUpText);
+    out.AppendText(source.timeText);
+  }
+  return out.used;
+}
+
+void LoadChannelProgram(int16_t channel, const BYTE* data, size_t size) {
+  FieldReader fields{data, size, 0};
+  const Field rate = fields.Next();
+  int32_t sampleRate = 0;
+  const bool valid = ParseIntegerText(rate.text, rate.length, sampleRate);
+  Channels[channel].sampleRate = valid ? sampleRate : 0;
+  if (!valid) return;
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    if (!LoadStep(channel, step, fields)) return;
+  }
+}
+
+void LoadProfile(const char* name) {
+  HKEY key = nullptr;
+  if (!OpenProfile(name, key)) return;
+  ReadProfileSettings(key);
+  for (int16_t channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
+    LoadChannelValue(key, channel);
+  }
+  RegCloseKey(key);
+}
+
+void SaveProgramSetup(const char* name) {
+  HKEY key = nullptr;
+  if (!OpenProfile(name, key)) return;
+  for (int16_t channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
+    BYTE buffer[kProgramBufferCapacity];
+    const size_t size = BuildChannelProgram(channel, buffer);
+    RegSetValueExA(key, ProgramValueNameOf(channel).text, 0, REG_BINARY, buffer,
+                   static_cast<DWORD>(size));
+  }
+  RegCloseKey(key);
+}

@@ -1,0 +1,240 @@
+// Step parameters: the duration and decimal-number readers and the per-kind
+// check and store of one step's fields.
+#include "settings/step_parameters.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+constexpr int64_t kLargestSeconds = 2147483647;
+
+struct DurationUnit {
+  char letter;
+  int64_t seconds;
+};
+
+constexpr DurationUnit kDurationUnits[] = {{'d', 86400}, {'h', 3600}, {'m', 60}, {'s', 1}};
+constexpr DurationUnit kSecondsUnit = kDurationUnits[3];
+
+// Which fields a kind reads a number from. Codes outside the table use the
+// rules of Charge.
+struct FieldUse {
+  bool usesCurrent;
+  bool usesLimits;
+};
+
+constexpr FieldUse kFieldUseByKind[] = {
+    {false, false},  // Stop
+    {true, true},    // Charge
+    {true, true},    // Discharge
+    {false, true},   // Idle
+    {false, false},  // Cycle
+};
+
+FieldUse FieldUseOf(StepKind kind) {
+  const auto code = static_cast<int16_t>(kind);
+  if (code < 0 || code >= static_cast<int16_t>(std::size(kFieldUseByKind))) {
+    return kFieldUseByKind[static_cast<int16_t>(StepKind::Charge)];
+  }
+  return kFieldUseByKind[code];
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+const DurationUnit* FindDurationUnit(char letter) {
+  for (const DurationUnit& unit : kDurationUnits) {
+    if (unit.letter == letter) {
+      return &unit;
+    }
+  }
+  return nullptr;
+}
+
+// Closes the number gathered so far: it must have digits and fit, the
+// character after it must be a unit, and the total must still fit.
+bool AddDurationNumber(int64_t number, int digits, const DurationUnit* unit, int64_t& total) {
+  if (digits == 0 || number > kLargestSeconds || unit == nullptr) {
+    return false;
+  }
+  total += number * unit->seconds;
+  return total <= kLargestSeconds;
+}
+
+// Skips digits; returns how many there were.
+int SkipDigits(const char*& p) {
+  int count = 0;
+  while (IsDigit(*p)) {
+    ++p;
+    ++count;
+  }
+  return count;
+}
+
+// True when `text` matches the decimal-number pattern; `numberStart` is left
+// at the first character that the conversion reads (after blanks and a "+").
+bool MatchesDecimalPattern(const char* text, const char*& numberStart) {
+  const char* p = text;
+  while (IsBlank(*p)) {
+    ++p;
+  }
+  numberStart = (*p == '+') ? p + 1 : p;
+  if (*p == '+' || *p == '-') {
+    ++p;
+  }
+  int digits = SkipDigits(p);
+  if (*p == '.') {
+    ++p;
+    digits += SkipDigits(p);
+  }
+  if (digits == 0) {
+    return false;
+  }
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') {
+      ++p;
+    }
+    if (SkipDigits(p) == 0) {
+      return false;
+    }
+  }
+  return *p == '\0';
+}
+
+// A text longer than a step text can hold would be kept cut while its number
+// came from the whole text, so the program in force and the one saved would
+// differ; such a text is refused wherever a number is read from it.
+bool FitsStepText(const char* text) {
+  return std::strlen(text) <= static_cast<size_t>(kStepTextCapacity);
+}
+
+void StoreStepText(char (&field)[kStepTextCapacity + 1], const char* text) {
+  size_t length = std::strlen(text);
+  if (length > static_cast<size_t>(kStepTextCapacity)) {
+    length = kStepTextCapacity;
+  }
+  std::memcpy(field, text, length);
+  field[length] = '\0';
+}
+
+// A limit field: empty is valid and means no limit (number 0).
+bool ReadLimit(const char* text, bool usesLimits, double& value) {
+  value = 0.0;
+  if (!usesLimits || text[0] == '\0') {
+    return true;
+  }
+  return FitsStepText(text) && ParseDecimalNumber(text, value);
+}
+
+bool ReadCurrent(const char* text, bool usesCurrent, double& value) {
+  value = 0.0;
+  if (!usesCurrent) {
+    return true;
+  }
+  return FitsStepText(text) && ParseDecimalNumber(text, value);
+}
+
+bool ReadDuration(const char* text, bool usesLimits, int32_t& seconds) {
+  seconds = 0;
+  if (!usesLimits) {
+    return true;
+  }
+  return FitsStepText(text) && ParseDuration(text, seconds);
+}
+
+}  // namespace
+
+bool ParseDuration(const char* text, int32_t& seconds) {
+  int64_t total = 0;
+  int64_t number = 0;
+  int digits = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (IsDigit(*p)) {
+      // Held at one past the limit: enough to know the number is too large.
+      number = std::min(number * 10 + (*p - '0'), kLargestSeconds + 1);
+      ++digits;
+      continue;
+    }
+    const DurationUnit* unit = FindDurationUnit(*p);
+    if (!AddDurationNumber(number, digits, unit, total)) {
+      return false;
+    }
+    number = 0;
+    digits = 0;
+  }
+  if (digits > 0 && !AddDurationNumber(number, digits, &kSecondsUnit, total)) {
+    return false;
+  }
+  seconds = static_cast<int32_t>(total);
+  return true;
+}
+
+bool ParseDecimalNumber(const char* text, double& value) {
+  const char* numberStart = nullptr;
+  if (!MatchesDecimalPattern(text, numberStart)) {
+    return false;
+  }
+  const char* end = numberStart + std::strlen(numberStart);
+  double converted = 0.0;
+  const std::from_chars_result result = std::from_chars(numberStart, end, converted);
+  if (result.ec != std::errc() || result.ptr != end) {
+    return false;
+  }
+  value = converted;
+  return true;
+}
+
+bool ValidateStepFields(int16_t channel, int16_t step, bool store, StepKind kind,
+                        const StepFieldTexts& texts, const StepFieldChoice& chosen) {
+  const FieldUse use = FieldUseOf(kind);
+  ProgramStep& target = Channels[channel].steps[step];
+
+  if (chosen.current) {
+    double current = 0.0;
+    if (!ReadCurrent(texts.current, use.usesCurrent, current)) {
+      return false;
+    }
+    if (store) {
+      StoreStepText(target.currentText, texts.current);
+      target.current = current;
+    }
+  }
+  if (chosen.uLow) {
+    double uLow = 0.0;
+    if (!ReadLimit(texts.uLow, use.usesLimits, uLow)) {
+      return false;
+    }
+    if (store) {
+      StoreStepText(target.uLowText, texts.uLow);
+      target.uLow = uLow;
+    }
+  }
+  if (chosen.uUp) {
+    double uUp = 0.0;
+    if (!ReadLimit(texts.uUp, use.usesLimits, uUp)) {
+      return false;
+    }
+    if (store) {
+      StoreStepText(target.uUpText, texts.uUp);
+      target.uUp = uUp;
+    }
+  }
+  if (chosen.time) {
+    int32_t seconds = 0;
+    if (!ReadDuration(texts.time, use.usesLimits, seconds)) {
+      return false;
+    }
+    if (store) {
+      StoreStepText(target.timeText, texts.time);
+      if (use.usesLimits) {
+        target.time = seconds;
+      }
+    }
+  }
+  return true;
+}

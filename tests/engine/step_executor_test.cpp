@@ -1,0 +1,430 @@
+#include "engine/step_executor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/file_sink.h"
+#include "engine/run_control.h"
+#include "station_fixture.h"
+
+namespace {
+
+bool countingAllocations = false;
+int allocations = 0;
+
+}  // namespace
+
+// Every allocation of this test program passes here, so a test can see
+// whether a service allocated. The compiler cannot tell that these new and
+// delete replace the pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (countingAllocations) {
+    ++allocations;
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+    return memory;
+  }
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+using namespace station_fixture;
+
+constexpr int16_t kChannel = 3;
+constexpr const char* kFile = "run3";
+constexpr double kHeldMillivolts = 3700.0;
+
+// A data file's lines, each of which must end with CR LF.
+std::vector<std::string> Lines(const std::string& file) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = file.find("\r\n"); end != std::string::npos; end = file.find("\r\n", start)) {
+    lines.push_back(file.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(start, file.size()) << "a line without CR LF";
+  return lines;
+}
+
+// What follows the seven header lines, with each row shortened to
+// "row <elapsed seconds>".
+std::vector<std::string> Body(const std::string& file) {
+  std::vector<std::string> body;
+  const std::vector<std::string> lines = Lines(file);
+  for (size_t n = 7; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    if (line.size() == 25 && line[0] == ' ') {
+      body.push_back("row " + std::to_string(std::stoi(line.substr(0, 9))));
+    } else {
+      body.push_back(line);
+    }
+  }
+  return body;
+}
+
+class StepExecutorTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    HoldCell(kChannel, kHeldMillivolts);
+    Channels[kChannel].sampleRate = 60;
+  }
+
+  // Starts the channel at the test's start time with the link already up, and
+  // forgets what the link's coming up reported.
+  bool Start() {
+    ServiceChannel(1, kStartSeconds);
+    recorded = Recorded{};
+    return StartChannel(kChannel, kFile, kStartSeconds);
+  }
+
+  static bool ServiceAt(int32_t seconds) { return ServiceChannel(kChannel, kStartSeconds + seconds); }
+};
+
+TEST_F(StepExecutorTest, StartServiceWritesHeaderCycleStepAndFirstRow) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", ""});
+  ASSERT_TRUE(Start());
+
+  ASSERT_EQ(recorded.pieces.size(), 6u);
+  EXPECT_EQ(recorded.pieces[0], "Canal N 3\r\n");
+  EXPECT_EQ(recorded.pieces[3], "n= 1\r\n");
+  EXPECT_EQ(recorded.pieces[4], "charge 500.00\r\n");
+  EXPECT_EQ(recorded.pieces[5].substr(0, 9), "        0");
+  EXPECT_EQ(recorded.pieces[5].substr(17), " 3700.00\r\n");
+  EXPECT_EQ(recorded.statuses, std::vector<std::string>{"Channel 3 started"});
+  ASSERT_EQ(recorded.steps.size(), 1u);
+  EXPECT_EQ(recorded.steps[0].channel, kChannel);
+  EXPECT_EQ(recorded.steps[0].cycle, "1");
+  EXPECT_EQ(recorded.steps[0].step, "1");
+  ASSERT_EQ(recorded.samples.size(), 1u);
+  EXPECT_EQ(recorded.samples[0].t, " 0.000");
+  EXPECT_EQ(recorded.samples[0].uw, "  3700");
+  EXPECT_EQ(Channels[kChannel].phase, RunPhase::Stepping);
+  EXPECT_EQ(Channels[kChannel].runStartTime, kStartSeconds);
+  EXPECT_EQ(TickChannel, kChannel);
+}
+
+// Uw is held at 3700 mV: each case says whether the step ends at its first
+// due sample.
+TEST_F(StepExecutorTest, LimitsAreInclusiveAndAppliedByTheirTextsAlone) {
+  const struct {
+    StepKind kind;
+    const char* uLow;
+    const char* uUp;
+    const char* time;
+    double uLowNumber;  // the number held beside the text
+    double uUpNumber;
+    bool ends;
+  } cases[] = {
+      {StepKind::Charge, "3700", "", "", 3700, 0, true},
+      {StepKind::Charge, "3698.75", "", "", 3698.75, 0, false},
+      {StepKind::Charge, "", "3700", "", 0, 3700, true},
+      {StepKind::Charge, "", "3701.25", "", 0, 3701.25, false},
+      {StepKind::Discharge, "", "", "0", 0, 0, true},
+      {StepKind::Charge, "", "", "", 5000, 100, false},
+      {StepKind::Idle, "3800", "", "", 3800, 0, true},
+      {StepKind::Discharge, "0", "", "", 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.uLow) + "|" + c.uUp + "|" + c.time);
+    ResetEngine();
+    Channels[kChannel].sampleRate = 60;
+    SetStep(kChannel, 1, {c.kind, 100, c.uLow, c.uUp, c.time});
+    Channels[kChannel].steps[1].uLow = c.uLowNumber;
+    Channels[kChannel].steps[1].uUp = c.uUpNumber;
+    SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Channels[kChannel].currentStep, c.ends ? 2 : 1);
+  }
+}
+
+TEST_F(StepExecutorTest, EndConditionsAreTestedOnlyAtDueSamples) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", "90"});
+  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  for (const int32_t at : {30, 60, 90, 100, 119, 120}) {
+    ServiceAt(at);
+  }
+  const std::vector<std::string> expected = {"n= 1",   "charge 500.00", "row 0",
+                                             "row 60", "row 120",       "idle", "row 120"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+  EXPECT_EQ(Channels[kChannel].stepStartTime, kStartSeconds + 120);
+}
+
+TEST_F(StepExecutorTest, LateServiceShiftsTheScheduleAndMissedSamplesAreNotMadeUp) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", ""});
+  ASSERT_TRUE(Start());
+  for (const int32_t at : {75, 130, 134, 135, 300, 301}) {
+    ServiceAt(at);
+  }
+  const std::vector<std::string> expected = {"n= 1",    "charge 500.00", "row 0",
+                                             "row 75",  "row 135",       "row 300"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+  EXPECT_EQ(recorded.samples.size(), 7u) << "live values at every service";
+}
+
+TEST_F(StepExecutorTest, SampleRateZeroWritesARowAtEveryService) {
+  Channels[kChannel].sampleRate = 0;
+  SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  ServiceAt(0);
+  ServiceAt(1);
+  const std::vector<std::string> expected = {"n= 1", "idle", "row 0", "row 0", "row 1"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+}
+
+TEST_F(StepExecutorTest, FailedMeasurementSkipsItsRowButNotTheDurationTest) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", "60"});
+  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  // The link still reads as synchronised, so the service measures, and the
+  // measurement breaks on the missing card.
+  SimUnplug();
+  recorded.samples.clear();
+  ASSERT_TRUE(ServiceAt(60));
+  EXPECT_TRUE(recorded.samples.empty());
+  const std::vector<std::string> expected = {"n= 1", "charge 500.00", "row 0", "idle"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+  EXPECT_EQ(Channels[kChannel].currentStep, 2);
+  EXPECT_EQ(Channels[kChannel].nextSampleTime, kStartSeconds + 120);
+
+  SimReplug();
+  ServiceAt(61);
+  ServiceAt(119);
+  ServiceAt(120);
+  EXPECT_EQ(Body(FileOf(kFile)).back(), "row 120");
+  EXPECT_EQ(Body(FileOf(kFile)).size(), 5u);
+}
+
+TEST_F(StepExecutorTest, LinkLossAndReturnAreReportedOnceEach) {
+  SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  SimUnplug();
+  ServiceAt(30);  // the measurement breaks the link
+  for (const int32_t at : {60, 61, 62}) {
+    EXPECT_TRUE(ServiceAt(at));
+  }
+  ASSERT_EQ(recorded.links.size(), 1u);
+  EXPECT_FALSE(recorded.links[0].up);
+  EXPECT_EQ(recorded.links[0].port, kPortName);
+  ASSERT_EQ(recorded.statuses.size(), 2u);
+  EXPECT_EQ(recorded.statuses[1], BusStateMessage(BusState));
+  EXPECT_EQ(Body(FileOf(kFile)).size(), 3u) << "nothing is written while the link is down";
+
+  SimReplug();
+  ServiceAt(200);
+  ServiceAt(201);
+  ASSERT_EQ(recorded.links.size(), 2u);
+  EXPECT_TRUE(recorded.links[1].up);
+  EXPECT_EQ(recorded.links[1].port, kPortName);
+  EXPECT_EQ(recorded.statuses.back(), "Connected..");
+  EXPECT_EQ(recorded.statuses.size(), 3u);
+  // One row for the missed samples, and the schedule goes on from it.
+  const std::vector<std::string> expected = {"n= 1", "idle", "row 0", "row 200"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+}
+
+TEST_F(StepExecutorTest, CycleStepAndStepEightBothBeginANewCycle) {
+  SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", "60"});
+  SetStep(kChannel, 2, {StepKind::Cycle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  ServiceAt(60);
+  std::vector<std::string> expected = {"n= 1", "idle", "row 0", "row 60", "n= 2", "idle", "row 60"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+
+  ResetEngine();
+  Channels[kChannel].sampleRate = 60;
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    SetStep(kChannel, step, {StepKind::Idle, 0, "", "", "60"});
+  }
+  ASSERT_TRUE(Start());
+  for (int32_t at = 60; at <= 480; at += 60) {
+    ServiceAt(at);
+  }
+  EXPECT_EQ(Channels[kChannel].cycle, 2);
+  EXPECT_EQ(Channels[kChannel].currentStep, 1);
+  ASSERT_FALSE(recorded.steps.empty());
+  EXPECT_EQ(recorded.steps.back().cycle, "2");
+  EXPECT_EQ(recorded.steps.back().step, "1");
+  const std::vector<std::string> body = Body(FileOf(kFile));
+  ASSERT_GE(body.size(), 3u);
+  EXPECT_EQ(body[body.size() - 3], "n= 2");
+}
+
+TEST_F(StepExecutorTest, RunGoesOnWhenItsDataFileIsRemoved) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("telvorant_removed_" + std::to_string(getpid()) + ".tlv");
+  EngineSinks.FileSink = FileSink;
+  SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", "120"});
+  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+  ServiceChannel(1, kStartSeconds);
+  ASSERT_TRUE(StartChannel(kChannel, path.string().c_str(), kStartSeconds));
+  ASSERT_TRUE(std::filesystem::exists(path));
+  std::filesystem::remove(path);
+  for (const int32_t at : {60, 120, 180}) {
+    EXPECT_TRUE(ServiceAt(at));
+  }
+  EXPECT_EQ(Channels[kChannel].currentStep, 2);
+  EXPECT_TRUE(Channels[kChannel].running);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(StepExecutorTest, UnknownKindWritesNoStepLineButIsStepped) {
+  SetStep(kChannel, 1, {static_cast<StepKind>(7), 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  const std::vector<std::string> expected = {"n= 1", "row 0"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+  EXPECT_EQ(recorded.pieces.size(), 5u);
+  EXPECT_EQ(recorded.steps.size(), 1u);
+}
+
+TEST_F(StepExecutorTest, StopStepHaltsTheChannelWritingNothing) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", "60"});
+  ASSERT_TRUE(Start());
+  const size_t piecesBefore = recorded.pieces.size();
+  EXPECT_FALSE(ServiceAt(60));
+  EXPECT_FALSE(Channels[kChannel].running);
+  EXPECT_EQ(recorded.pieces.size(), piecesBefore + 1) << "only the row at 60";
+  EXPECT_EQ(recorded.steps.size(), 1u) << "the step display keeps step 1";
+  EXPECT_TRUE(ServiceAt(120)) << "the halt is reported once";
+}
+
+TEST_F(StepExecutorTest, StoppedChannelHasItsCurrentSwitchedOffAtEveryService) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", ""});
+  ASSERT_TRUE(Start());
+  EXPECT_GT(SimBatteryState(kChannel).currentMilliamps, 400);
+  ASSERT_TRUE(StopChannel(kChannel));
+  const size_t piecesBefore = recorded.pieces.size();
+  EXPECT_TRUE(ServiceAt(1));
+  EXPECT_EQ(SimBatteryState(kChannel).currentMilliamps, 0);
+  EXPECT_EQ(recorded.pieces.size(), piecesBefore);
+}
+
+TEST_F(StepExecutorTest, StepWithoutLimitsOnlyMovesOnRequest) {
+  SetStep(kChannel, 1, {StepKind::Discharge, -500, "", "", ""});
+  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  for (int32_t at = 60; at <= 6000; at += 60) {
+    ServiceAt(at);
+  }
+  EXPECT_EQ(Channels[kChannel].currentStep, 1);
+  ASSERT_TRUE(NextStep(kChannel));
+  ServiceAt(6001);
+  EXPECT_EQ(Channels[kChannel].currentStep, 2);
+  EXPECT_EQ(Body(FileOf(kFile)).back(), "row 6001");
+}
+
+TEST_F(StepExecutorTest, RequestsBetweenServicesDoNotQueue) {
+  const struct {
+    const char* name;
+    void (*request)();
+    int16_t stepAfter;
+  } cases[] = {
+      {"next twice", [] { NextStep(kChannel); NextStep(kChannel); }, 3},
+      {"go to then next", [] { GoToStep(kChannel, 5); NextStep(kChannel); }, 5},
+      {"next then go to", [] { NextStep(kChannel); GoToStep(kChannel, 6); }, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    Channels[kChannel].sampleRate = 60;
+    for (int16_t step = 1; step <= kStepCount; ++step) {
+      SetStep(kChannel, step, {StepKind::Idle, 0, "", "", ""});
+    }
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(NextStep(kChannel));
+    ServiceAt(1);
+    c.request();
+    ServiceAt(2);
+    EXPECT_EQ(Channels[kChannel].currentStep, c.stepAfter);
+    EXPECT_EQ(Channels[kChannel].cycle, 1);
+  }
+}
+
+TEST_F(StepExecutorTest, NextAtStepEightBeginsACycleAndGoToStepOneDoesNot) {
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    SetStep(kChannel, step, {StepKind::Idle, 0, "", "", ""});
+  }
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(GoToStep(kChannel, 8));
+  ServiceAt(1);
+  ASSERT_TRUE(NextStep(kChannel));
+  ServiceAt(2);
+  EXPECT_EQ(Channels[kChannel].cycle, 2);
+  ASSERT_TRUE(GoToStep(kChannel, 1));
+  ServiceAt(3);
+  EXPECT_EQ(Channels[kChannel].cycle, 2);
+  const std::vector<std::string> expected = {"n= 1", "idle", "row 0", "idle", "row 1", "n= 2",
+                                             "idle", "row 2", "idle", "row 3"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+}
+
+TEST_F(StepExecutorTest, StartWhileTheLinkIsDownWritesTheHeaderWhenItReturns) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", ""});
+  SimUnplug();
+  ASSERT_TRUE(StartChannel(kChannel, kFile, kStartSeconds));
+  EXPECT_TRUE(recorded.pieces.empty());
+  EXPECT_EQ(Channels[kChannel].phase, RunPhase::Starting);
+  SimReplug();
+  ServiceAt(90);
+  EXPECT_EQ(Channels[kChannel].runStartTime, kStartSeconds + 90);
+  EXPECT_EQ(recorded.pieces.at(0), "Canal N 3\r\n");
+  const std::vector<std::string> expected = {"n= 1", "charge 500.00", "row 0"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+}
+
+// A program that never rests stops within one service instead of walking
+// its steps for ever.
+TEST_F(StepExecutorTest, ProgramWhoseEveryStepEndsAtOnceHaltsAfterOneCycle) {
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    SetStep(kChannel, step, {StepKind::Idle, 0, "", "", "0"});
+  }
+  EXPECT_FALSE(Start());
+  const std::vector<std::string> body = Body(FileOf(kFile));
+  ASSERT_EQ(body.size(), 17u);
+  EXPECT_EQ(body.front(), "n= 1");
+  EXPECT_EQ(body.back(), "row 0");
+  EXPECT_EQ(recorded.steps.size(), 8u);
+  EXPECT_FALSE(Channels[kChannel].running);
+  EXPECT_EQ(Channels[kChannel].currentStep, 8);
+}
+
+TEST_F(StepExecutorTest, CycleStepMadeStepOneWhileRunningHaltsTheChannel) {
+  SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", ""});
+  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", "0"});
+  SetStep(kChannel, 3, {StepKind::Cycle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  Channels[kChannel].steps[1].kind = StepKind::Cycle;
+  ASSERT_TRUE(NextStep(kChannel));
+  EXPECT_FALSE(ServiceAt(1));
+  EXPECT_FALSE(Channels[kChannel].running);
+  const std::vector<std::string> expected = {"n= 1", "idle", "row 0", "idle", "row 1", "n= 2"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+  EXPECT_EQ(Channels[kChannel].currentStep, 1);
+}
+
+TEST_F(StepExecutorTest, ServicesOfARunningChannelAllocateNothing) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", "60"});
+  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  InstallDefaultSinks();
+  countingAllocations = true;
+  for (const int32_t at : {30, 60, 90, 120}) {
+    ServiceAt(at);
+  }
+  countingAllocations = false;
+  EXPECT_EQ(Channels[kChannel].currentStep, 2);
+  EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "ui/display_sinks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/channel_table.h"
+#include "engine/engine_sinks.h"
+#include "engine/file_sink.h"
+#include "ui/main_window_handle.h"
+#include "platform/window/operator_driver.h"
+#include "tests/ui/test_main_window.h"
+
+namespace {
+
+using namespace test_main_window;
+
+class DisplaySinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const DWORD pixel = 0xFF000000;
+    RegisterIconResource(kLinkUpIcon, 1, 1, &pixel);
+    RegisterIconResource(kLinkDownIcon, 1, 1, &pixel);
+    InitEngine();
+    OpenTestMainWindow(4);
+  }
+  void TearDown() override {
+    MainWindowHandle = nullptr;
+    ResetWindowSystem();
+  }
+
+  static std::string Cell(int channel, int column) {
+    return ControlText(GetDlgItem(MainWindowHandle, channel * 100 + column));
+  }
+};
+
+TEST_F(DisplaySinksTest, SampleAndStepTextsGoToTheirChannelsCells) {
+  SampleSink(3, " 1.25", " 500.0", "  3650", "  3702");
+  StepSink(3, "12", "4");
+  EXPECT_EQ(Cell(3, kCycleColumn), "12");
+  EXPECT_EQ(Cell(3, kTimeColumn), " 1.25");
+  EXPECT_EQ(Cell(3, kCurrentColumn), " 500.0");
+  EXPECT_EQ(Cell(3, kUcColumn), "  3650");
+  EXPECT_EQ(Cell(3, kUwColumn), "  3702");
+  EXPECT_EQ(Cell(3, kStepColumn), "4");
+  for (const int column : kCellColumns) {
+    EXPECT_EQ(Cell(2, column), "xxx");
+    EXPECT_EQ(Cell(4, column), "xxx");
+  }
+}
+
+TEST_F(DisplaySinksTest, LinkSinkSwitchesThePictureAndNamesThePort) {
+  const HWND picture = GetDlgItem(MainWindowHandle, kLinkPictureId);
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  LinkSink(true, "COM3");
+  EXPECT_EQ(ControlImage(picture), LoadIconA(instance, MAKEINTRESOURCEA(kLinkUpIcon)));
+  EXPECT_EQ(StatusPart(1), "COM3");
+  LinkSink(false, "COM3");
+  EXPECT_EQ(ControlImage(picture), LoadIconA(instance, MAKEINTRESOURCEA(kLinkDownIcon)));
+  EXPECT_NE(ControlImage(picture), nullptr);
+}
+
+TEST_F(DisplaySinksTest, InstalledSinksReachTheWindowAndTheDataFiles) {
+  InstallUserInterfaceSinks();
+  EngineSinks.StatusSink("Channel 2 started");
+  EXPECT_EQ(StatusPart(2), "Channel 2 started");
+  EngineSinks.StepSink(1, "1", "1");
+  EXPECT_EQ(Cell(1, kStepColumn), "1");
+  EXPECT_EQ(EngineSinks.FileSink, &FileSink);
+}
+
+TEST_F(DisplaySinksTest, WithoutTheMainWindowNothingIsShown) {
+  const HWND window = MainWindowHandle;
+  MainWindowHandle = nullptr;
+  SampleSink(1, "a", "b", "c", "d");
+  StepSink(1, "e", "f");
+  LinkSink(true, "COM1");
+  StatusSink("g");
+  MainWindowHandle = window;
+  EXPECT_EQ(Cell(1, kTimeColumn), "xxx");
+  EXPECT_EQ(Cell(1, kCycleColumn), "xxx");
+  EXPECT_EQ(StatusPart(1), "");
+  EXPECT_EQ(StatusPart(2), "");
+}
+
+}  // namespace

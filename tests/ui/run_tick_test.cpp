@@ -1,0 +1,190 @@
+#include "ui/run_tick.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/measurement.h"
+#include "engine/file_sink.h"
+#include "engine/run_control.h"
+#include "engine/step_executor.h"
+#include "settings/profile_store.h"
+#include "tests/engine/station_fixture.h"
+#include "test_main_window.h"
+#include "timebase/calendar.h"
+
+namespace {
+
+using namespace station_fixture;
+using namespace test_main_window;
+
+constexpr DWORD kTickMilliseconds = 60;
+
+class RunTickTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    InitProfileSettings();
+    MainWindowHandle = nullptr;
+  }
+  void TearDown() override {
+    MainWindowHandle = nullptr;
+    ResetWindowSystem();
+    StationTest::TearDown();
+  }
+
+  static void Tick() {
+    StepTestClock(kTickMilliseconds);
+    RunTick(nullptr, WM_TIMER, 0, GetTickCount());
+  }
+
+  // Channels 1..count run an Idle step that logs at every service, so the
+  // order of services shows in the sample sink.
+  static void RunEveryChannel(int16_t count) {
+    for (int16_t channel = 1; channel <= count; ++channel) {
+      SetStep(channel, 1, {StepKind::Idle, 0, "", "", ""});
+      ASSERT_TRUE(StartChannel(channel, "run", kStartSeconds));
+    }
+    recorded = Recorded{};
+  }
+
+  static std::vector<int> ServicedChannels() {
+    std::vector<int> channels;
+    for (const SampleCall& call : recorded.samples) {
+      channels.push_back(call.channel);
+    }
+    return channels;
+  }
+};
+
+TEST_F(RunTickTest, ServicesOneChannelPerTickRoundRobin) {
+  OpenTestMainWindow(3);
+  ProfileSettings.channelCount = 3;
+  RunEveryChannel(3);
+  TickChannel = 1;
+  for (int tick = 0; tick < 7; ++tick) {
+    Tick();
+    SCOPED_TRACE(tick);
+    // Part 0 shows the tick's time whenever the next tick begins a pass.
+    const std::string expected = (TickChannel == 1) ? std::to_string(GetTickCount()) : StatusPart(0);
+    EXPECT_EQ(StatusPart(0), expected);
+  }
+  EXPECT_EQ(ServicedChannels(), (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
+  EXPECT_EQ(StatusPart(0), std::to_string(GetTickCount() - kTickMilliseconds));
+}
+
+TEST_F(RunTickTest, SingleChannelShowsThePassTimeAtEveryTick) {
+  OpenTestMainWindow(1);
+  ProfileSettings.channelCount = 1;
+  for (int tick = 0; tick < 3; ++tick) {
+    Tick();
+    EXPECT_EQ(StatusPart(0), std::to_string(GetTickCount()));
+    EXPECT_EQ(TickChannel, 1);
+  }
+}
+
+TEST_F(RunTickTest, StartGoesOnWithThePassFromTheStartedChannel) {
+  ProfileSettings.channelCount = 6;
+  RunEveryChannel(6);
+  ASSERT_TRUE(StopChannel(2));
+  TickChannel = 5;
+  SetStep(2, 1, {StepKind::Idle, 0, "", "", ""});
+  ASSERT_TRUE(StartChannel(2, "again", kStartSeconds));
+  recorded = Recorded{};
+  for (int tick = 0; tick < 7; ++tick) {
+    Tick();
+  }
+  EXPECT_EQ(ServicedChannels(), (std::vector<int>{2, 3, 4, 5, 6, 1, 2}));
+}
+
+TEST_F(RunTickTest, HaltGivesTheStartButtonBackAndSaysSo) {
+  OpenTestMainWindow(3);
+  ProfileSettings.channelCount = 3;
+  SetStep(3, 1, {StepKind::Idle, 0, "", "", "1"});
+  Channels[3].sampleRate = 1;
+  ASSERT_TRUE(StartChannel(3, "run3", kStartSeconds));
+  SendMessageA(StartButton(3), BM_SETSTATE, TRUE, 0);
+  EnableWindow(StartButton(3), FALSE);
+  while (Channels[3].running) {
+    Tick();
+  }
+  EXPECT_FALSE(ControlPushed(StartButton(3)));
+  EXPECT_TRUE(ControlEnabled(StartButton(3)));
+  EXPECT_EQ(StatusPart(2), "channel3 halted");
+}
+
+TEST_F(RunTickTest, TicksWhileTheLinkIsDownStillMoveThePassOn) {
+  OpenTestMainWindow(2);
+  ProfileSettings.channelCount = 2;
+  CloseBusPort();
+  for (const int16_t expected : {2, 1, 2}) {
+    Tick();
+    EXPECT_EQ(TickChannel, expected);
+  }
+  EXPECT_EQ(StatusPart(0), std::to_string(GetTickCount() - kTickMilliseconds));
+}
+
+// The run of the data-file format's example, for real: channel 3 on the
+// simulated station, started on 15 June 2010, driven by the tick, with the
+// cell held so that every measurement reads the same values.
+TEST_F(RunTickTest, WorkedExampleFileIsExactToTheByte) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("telvorant_worked_example_" + std::to_string(getpid()));
+  std::filesystem::remove(path);
+  EngineSinks.FileSink = FileSink;
+  ProfileSettings.channelCount = 3;
+  HoldCell(3, 3702.5);
+  SetStep(3, 1, {StepKind::Charge, 500, "", "", "120"});
+  SetStep(3, 2, {StepKind::Idle, 0, "", "", "60"});
+  SetStep(3, 3, {StepKind::Cycle, 0, "", "", ""});
+  Channels[3].sampleRate = 60;
+
+  // What the channel reads with its current on and off; the cell is held, so
+  // every measurement of the run reads the same.
+  double charging[kMeasurementResults];
+  double resting[kMeasurementResults];
+  ServiceChannel(3, kStartSeconds);
+  ASSERT_EQ(MeasureChannel(3, 500, true, charging), 1);
+  ASSERT_EQ(MeasureChannel(3, 0, false, resting), 1);
+  const auto row = [](int elapsed, const double (&results)[kMeasurementResults]) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%9d%8.2f%8.2f\r\n", elapsed, results[kResultUc],
+                  results[kResultUw]);
+    return std::string(text);
+  };
+
+  const auto now = static_cast<int32_t>(std::nearbyint(EpochNow()));
+  ASSERT_TRUE(StartChannel(3, path.string().c_str(), now));
+  while (Channels[3].cycle < 2 || Channels[3].nextSampleTime <= now + 180) {
+    Tick();
+  }
+  const std::string expected = "Canal N 3\r\n"
+                               "71.0\r\n"
+                               " 1.00000000000000E+0000\r\n"
+                               "-1.00000000000000E+0000\r\n"
+                               "2010\r\n"
+                               "6\r\n"
+                               "15\r\n"
+                               "n= 1\r\n"
+                               "charge 500.00\r\n" +
+                               row(0, charging) + row(60, charging) + row(120, charging) +
+                               "idle\r\n" + row(120, resting) + row(180, resting) +
+                               "n= 2\r\n"
+                               "charge 500.00\r\n" +
+                               row(180, charging);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream written;
+  written << in.rdbuf();
+  EXPECT_EQ(written.str(), expected);
+  EXPECT_EQ(row(0, charging), "        0 3702.50 3702.50\r\n");
+  std::filesystem::remove(path);
+}
+
+}  // namespace

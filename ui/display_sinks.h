@@ -1,0 +1,29 @@
+// The sinks through which the run engine's reports reach the main window's
+// controls by identifier, and their installation into the engine's slots.
+#pragma once
+
+#include <cstdint>
+
+// Main window controls the sinks write: a channel row's cells are
+// channel * 100 + column.
+inline constexpr int kCycleColumn = 1;
+inline constexpr int kTimeColumn = 2;
+inline constexpr int kCurrentColumn = 3;
+inline constexpr int kUcColumn = 4;
+inline constexpr int kUwColumn = 5;
+inline constexpr int kStepColumn = 6;
+inline constexpr int kLinkPictureId = 200;
+inline constexpr int kLinkUpIcon = 2001;
+inline constexpr int kLinkDownIcon = 2002;
+
+// Cells t, i, Uc and Uw of the channel's row.
+void SampleSink(int16_t channel, const char* t, const char* i, const char* uc, const char* uw);
+// Cells Cycle and Step of the channel's row.
+void StepSink(int16_t channel, const char* cycle, const char* step);
+// The link picture, then the port name in part 1 of the status bar.
+void LinkSink(bool up, const char* portName);
+// Part 2 of the status bar.
+void StatusSink(const char* message);
+
+// Puts these four sinks and the data-file sink into the engine's slots.
+void InstallUserInterfaceSinks();
