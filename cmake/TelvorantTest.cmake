@@ -24,11 +24,15 @@ function(telvorant_tests)
   endforeach()
 endfunction()
 
-# telvorant_library(<module> LIBS <targets...>): the module's static library
-# from every source file in its folder tree.
+# telvorant_library(<module> LIBS <targets...> [EXCLUDE <files...>]): the
+# module's static library from every source file in its folder tree but the
+# excluded ones (a program's main, say).
 function(telvorant_library module)
-  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     return()
   endif()
