@@ -70,8 +70,8 @@ const CurrentRange& RangeOf(double magnitude) {
 // mode), kept inside the magnitude field.
 uint16_t MagnitudeCode(double scaled) {
   const double rounded = std::nearbyint(scaled);
-  if (rounded >= kHighestMagnitudeCode) {
-    return kHighestMagnitudeCode;
+  if (rounded >= kMagnitudeMask) {
+    return kMagnitudeMask;
   }
   return rounded > 0 ? static_cast<uint16_t>(rounded) : 0;
 }

@@ -27,9 +27,18 @@ void BusyLoop(int32_t units, uint32_t stepsPerUnit) {
   }
 }
 
-DWORD MeasureCountdown(uint32_t steps) {
+int32_t CappedSteps(uint64_t steps) {
+  return static_cast<int32_t>(std::min<uint64_t>(steps, std::numeric_limits<int32_t>::max()));
+}
+
+// 2^31 steps do not fit the constant; that last countdown runs one step short.
+int32_t CountdownSteps(int exponent) {
+  return CappedSteps(uint64_t{1} << exponent);
+}
+
+DWORD MeasureOneMillisecond() {
   const DWORD start = GetTickCount();
-  BusyLoop(1, steps);
+  BusyWaitMilliseconds(1);
   return GetTickCount() - start;
 }
 
@@ -37,9 +46,7 @@ DWORD MeasureCountdown(uint32_t steps) {
 // sum of zero means the counter never moved: count it as one millisecond, so
 // that the waits err on the long side.
 int32_t StepsPerMillisecond(uint64_t steps, uint64_t milliseconds) {
-  const uint64_t perMillisecond = steps / std::max<uint64_t>(milliseconds, 1);
-  return static_cast<int32_t>(
-      std::min<uint64_t>(perMillisecond, std::numeric_limits<int32_t>::max()));
+  return CappedSteps(steps / std::max<uint64_t>(milliseconds, 1));
 }
 
 }  // namespace
@@ -48,7 +55,8 @@ void CalibrateDelays() {
   uint64_t measuredMilliseconds = 0;
   int exponent = 0;
   for (;; ++exponent) {
-    const DWORD elapsed = MeasureCountdown(uint32_t{1} << exponent);
+    LoopsPerMillisecond = CountdownSteps(exponent);
+    const DWORD elapsed = MeasureOneMillisecond();
     measuredMilliseconds += elapsed;
     if (elapsed > kLongEnoughMilliseconds || exponent == kHighestExponent) {
       break;

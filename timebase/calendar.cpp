@@ -2,12 +2,18 @@
 
 #include "platform/clock/clock.h"
 
-CalendarCacheLevels CalendarCache = {{-1, 0.0}, {-1, 0.0}, {-1, 0.0}};
-
 namespace {
 
+constexpr int16_t kNothingCached = -1;
+
+// Day -1 is a date like any other (two days before the first of the month),
+// so a level's key of -1 never matches, whatever is asked.
+bool CacheHolds(const CalendarLevel& level, int16_t key) {
+  return level.key != kNothingCached && level.key == key;
+}
+
 double DaysBeforeYear(int16_t year) {
-  if (year == CalendarCache.year.key) {
+  if (CacheHolds(CalendarCache.year, year)) {
     return CalendarCache.year.days;
   }
   double days = 0.0;
@@ -15,13 +21,13 @@ double DaysBeforeYear(int16_t year) {
     days += 365 + IsLeapYear(static_cast<int16_t>(y));
   }
   CalendarCache.year = {year, days};
-  CalendarCache.month.key = -1;
-  CalendarCache.day.key = -1;
+  CalendarCache.month.key = kNothingCached;
+  CalendarCache.day.key = kNothingCached;
   return days;
 }
 
 double DaysBeforeMonth(int16_t year, int16_t month, double yearDays) {
-  if (month == CalendarCache.month.key) {
+  if (CacheHolds(CalendarCache.month, month)) {
     return CalendarCache.month.days;
   }
   double days = yearDays;
@@ -32,12 +38,12 @@ double DaysBeforeMonth(int16_t year, int16_t month, double yearDays) {
     days += IsLeapYear(year);
   }
   CalendarCache.month = {month, days};
-  CalendarCache.day.key = -1;
+  CalendarCache.day.key = kNothingCached;
   return days;
 }
 
 double DaysBeforeDay(int16_t day, double monthDays) {
-  if (day == CalendarCache.day.key) {
+  if (CacheHolds(CalendarCache.day, day)) {
     return CalendarCache.day.days;
   }
   const double days = monthDays + day - 1;
@@ -51,10 +57,13 @@ bool InRange(int16_t value, int16_t lowest, int16_t highest) {
 
 }  // namespace
 
+CalendarCacheLevels CalendarCache = {
+    {kNothingCached, 0.0}, {kNothingCached, 0.0}, {kNothingCached, 0.0}};
+
 void ResetCalendarCache() {
-  CalendarCache.year.key = -1;
-  CalendarCache.month.key = -1;
-  CalendarCache.day.key = -1;
+  CalendarCache.year.key = kNothingCached;
+  CalendarCache.month.key = kNothingCached;
+  CalendarCache.day.key = kNothingCached;
 }
 
 int16_t IsLeapYear(int16_t year) {

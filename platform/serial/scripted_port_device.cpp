@@ -78,20 +78,8 @@ void ScriptedCard::AnswerResync(int cyclesBefore) {
   AnswerCycle(kCardCodeWordEnd);
 }
 
-void ScriptedCard::AnswerStatus(DWORD status) {
-  statusScript_.push_back(status);
-}
-
-void ScriptedCard::SetIdleStatus(DWORD status) {
-  idleStatus_ = status;
-}
-
 std::size_t ScriptedCard::ScriptedReadsLeft() const {
   return statusScript_.size();
-}
-
-void ScriptedCard::RefuseOpens(bool refused) {
-  refused_ = refused;
 }
 
 bool ScriptedCard::IsOpen() const {
@@ -108,6 +96,14 @@ const std::vector<LineOperation>& ScriptedCard::Operations() const {
 
 void ScriptedCard::ClearOperations() {
   operations_.clear();
+}
+
+int ScriptedCard::CyclesSent() const {
+  int cycles = 0;
+  for (const LineOperation& operation : operations_) {
+    cycles += operation.kind == LineOperationKind::SetDtr ? 1 : 0;
+  }
+  return cycles;
 }
 
 std::vector<uint16_t> ScriptedCard::SentWords() const {
@@ -152,7 +148,7 @@ void ScriptedPortDevice::SetRts(bool asserted) {
 DWORD ScriptedPortDevice::ModemStatus() {
   card_->operations_.push_back({LineOperationKind::ReadStatus, false});
   if (card_->statusScript_.empty()) {
-    return card_->idleStatus_;
+    return 0;
   }
   const DWORD status = card_->statusScript_.front();
   card_->statusScript_.pop_front();
@@ -161,7 +157,7 @@ DWORD ScriptedPortDevice::ModemStatus() {
 
 void AttachScriptedCard(int portNumber, const std::shared_ptr<ScriptedCard>& card) {
   AttachPortDevice(portNumber, [card]() -> std::unique_ptr<PortDevice> {
-    if (card->refused_ || card->open_) {
+    if (card->open_) {
       return nullptr;
     }
     return std::make_unique<ScriptedPortDevice>(card);

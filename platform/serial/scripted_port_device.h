@@ -31,8 +31,6 @@ inline constexpr uint16_t kCardCodeDataBit = 3;    // cycles 3 to 13
 inline constexpr uint16_t kCardCodeWordEnd = 1;    // cycle 14
 inline constexpr int kCardCyclesPerWord = 14;
 
-class ScriptedCard;
-
 class ScriptedCard {
  public:
   // One bit cycle's two status reads: DSR as `code` says, CTS as given for
@@ -48,21 +46,19 @@ class ScriptedCard {
   void AnswerWordBrokenAt(int cycle, uint16_t code);
   // `cyclesBefore` cycles with DSR off throughout, then a word's end.
   void AnswerResync(int cyclesBefore);
-  // One raw status word for the next read.
-  void AnswerStatus(DWORD status);
-  // What a read returns once the script is used up (default 0: no card).
-  void SetIdleStatus(DWORD status);
-  // Status reads still scripted.
+  // Status reads still scripted; once the script is used up a read shows
+  // every line off, as a port without a card does.
   std::size_t ScriptedReadsLeft() const;
 
-  // Opens fail while refused (a port that does not exist) and while a port is
-  // already open on the card (exclusive, like a real port).
-  void RefuseOpens(bool refused);
+  // Opens fail while a port is already open on the card (exclusive, like a
+  // real port).
   bool IsOpen() const;
   int OpenCount() const;
 
   const std::vector<LineOperation>& Operations() const;
   void ClearOperations();
+  // The bit cycles in the record: a bus cycle starts by setting DTR.
+  int CyclesSent() const;
   // The 12-bit words sent, decoded from the recorded DTR levels: every
   // fourteen cycles from the start of the record (or its last clearing) are
   // one word, bits 0 to 11 on cycles 3 to 14.
@@ -74,8 +70,6 @@ class ScriptedCard {
 
   std::vector<LineOperation> operations_;
   std::deque<DWORD> statusScript_;
-  DWORD idleStatus_ = 0;
-  bool refused_ = false;
   bool open_ = false;
   int openCount_ = 0;
 };

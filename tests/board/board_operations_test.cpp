@@ -124,7 +124,7 @@ TEST_F(BoardOperationsTest, ConverterReadStopsAtTheFirstFailedFrame) {
 
     EXPECT_EQ(value, 12345.0);
     EXPECT_EQ(SentFrames().size(), static_cast<std::size_t>(failing - 1));
-    EXPECT_EQ(CyclesSent(), 14 * 4 * (failing - 1) + 1);
+    EXPECT_EQ(card->CyclesSent(), 14 * 4 * (failing - 1) + 1);
   }
 }
 

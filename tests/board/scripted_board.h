@@ -104,14 +104,6 @@ class ScriptedBoardTest : public ::testing::Test {
   // The next word breaks at its first synchronisation point.
   void BreakNextWord() { card->AnswerWordBrokenAt(1, 3); }
 
-  int CyclesSent() const {
-    int cycles = 0;
-    for (const LineOperation& operation : card->Operations()) {
-      cycles += operation.kind == LineOperationKind::SetDtr ? 1 : 0;
-    }
-    return cycles;
-  }
-
   // The whole frames the card received, in order.
   std::vector<Frame> SentFrames() const {
     const std::vector<uint16_t> words = card->SentWords();

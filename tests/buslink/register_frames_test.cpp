@@ -114,7 +114,7 @@ TEST_F(RegisterFramesTest, FrameStopsAtFirstBrokenWordAndLaterFramesSendNothing)
     const int16_t result = c.write ? WriteRegister(5, 0x1234) : ReadRegister(5, value);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(BusState, c.state);
-    EXPECT_EQ(CyclesIn(card->Operations()), 14 * (c.brokenWord - 1) + c.cycle);
+    EXPECT_EQ(card->CyclesSent(), 14 * (c.brokenWord - 1) + c.cycle);
     EXPECT_EQ(BusCounters.BusCycles, c.brokenWord);
     EXPECT_EQ(BusCounters.CyclesOk, c.brokenWord - 1);
 

@@ -35,14 +35,6 @@ inline std::vector<LineOperation> WordOperations(uint16_t word) {
   return operations;
 }
 
-inline int CyclesIn(const std::vector<LineOperation>& operations) {
-  int cycles = 0;
-  for (const LineOperation& operation : operations) {
-    cycles += operation.kind == LineOperationKind::SetDtr ? 1 : 0;
-  }
-  return cycles;
-}
-
 class ScriptedBusTest : public ::testing::Test {
  protected:
   void SetUp() override {

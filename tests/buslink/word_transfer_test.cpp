@@ -82,7 +82,7 @@ TEST_F(WordTransferTest, WordBreaksAtEachSynchronisationPoint) {
     EXPECT_EQ(BusTransferWord(0xFFF), -1);
 
     EXPECT_EQ(BusState, c.state);
-    EXPECT_EQ(CyclesIn(card->Operations()), c.cycle);
+    EXPECT_EQ(card->CyclesSent(), c.cycle);
     EXPECT_EQ(card->Operations().size(), 5U * c.cycle);
     EXPECT_EQ(card->ScriptedReadsLeft(), 0U);
     EXPECT_EQ(BusCounters.BusCycles, 1);
@@ -114,7 +114,7 @@ TEST_F(WordTransferTest, ResyncGivesUpAfterFourteenCycles) {
 
   EXPECT_FALSE(BusResync());
 
-  EXPECT_EQ(CyclesIn(card->Operations()), 14);
+  EXPECT_EQ(card->CyclesSent(), 14);
   EXPECT_EQ(BusState, kBusHardwareFailure);
   EXPECT_EQ(BusCounters.Resyncs, 1);
   EXPECT_EQ(BusCounters.ResyncOk, 0);
@@ -163,7 +163,7 @@ TEST_F(WordTransferTest, LinkReadyInEveryState) {
 
     EXPECT_EQ(BusLinkReady(), c.ready);
 
-    EXPECT_EQ(CyclesIn(card->Operations()), c.cycles);
+    EXPECT_EQ(card->CyclesSent(), c.cycles);
     EXPECT_EQ(BusCounters.Resyncs, c.resyncs);
     EXPECT_EQ(BusCounters.ResyncOk, c.ready && c.cycles > 0 ? 1 : 0);
     EXPECT_EQ(BusCounters.BusCycles, 0);

@@ -34,7 +34,7 @@ TEST_F(CalendarTest, KnownDatesGiveKnownDaysAndSeconds) {
   const Case cases[] = {
       {{1970, 1, 1}, 0},       {{2000, 3, 1}, 11017},  {{2010, 2, 28}, 14668},
       {{2010, 3, 1}, 14669},   {{2010, 3, 0}, 14668},  {{1970, 1, 32}, 31},
-      {{1970, 1, 0}, -1},
+      {{1970, 1, 0}, -1},      {{2010, 3, -1}, 14667},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.date.year << "-" << c.date.month << "-" << c.date.day);
