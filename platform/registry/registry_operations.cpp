@@ -51,12 +51,15 @@ LSTATUS JoinPath(HKEY key, LPCSTR subKey, KeyPath& path) {
 template <typename Operation>
 LSTATUS WithStore(Operation operation) {
   const std::string path = ChosenStorePath.empty() ? DefaultStorePath() : ChosenStorePath;
-  if (path != Store.path) Store = RegistryStore{path, false, {}, {}, false};
+  if (path != Store.path) {
+    Store = RegistryStore{};
+    Store.path = path;
+  }
   const StoreLock lock(path);
-  RefreshStore(Store, lock.held());
+  RefreshStore(Store, lock);
   bool changed = false;
   const LSTATUS result = operation(Store.root, changed);
-  if (changed && !(lock.held() && SaveStore(Store))) {
+  if (changed && !SaveStore(Store, lock)) {
     Store.loaded = false;
     return ERROR_REGISTRY_IO_FAILED;
   }

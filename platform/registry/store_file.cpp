@@ -200,13 +200,30 @@ StoreLock::~StoreLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-void RefreshStore(RegistryStore& store, bool lockHeld) {
-  if (store.loaded && SameIdentity(store.identity, CurrentIdentity(store.path))) return;
-  LoadStore(store, lockHeld);
+uint64_t StoreLock::Saves() const {
+  uint64_t saves = 0;
+  if (fd_ < 0 || pread(fd_, &saves, sizeof saves, 0) != static_cast<ssize_t>(sizeof saves)) {
+    return 0;
+  }
+  return saves;
 }
 
-bool SaveStore(RegistryStore& store) {
-  if (store.blocked || store.path.empty()) return false;
+void StoreLock::CountSave(uint64_t saves) const {
+  if (fd_ >= 0) (void)!pwrite(fd_, &saves, sizeof saves, 0);
+}
+
+void RefreshStore(RegistryStore& store, const StoreLock& lock) {
+  const uint64_t saves = lock.Saves();
+  if (store.loaded && store.saves == saves &&
+      SameIdentity(store.identity, CurrentIdentity(store.path))) {
+    return;
+  }
+  LoadStore(store, lock.held());
+  store.saves = saves;
+}
+
+bool SaveStore(RegistryStore& store, const StoreLock& lock) {
+  if (store.blocked || store.path.empty() || !lock.held()) return false;
   const std::string text = WriteRegeditText(store.root);
   const std::string temporary = store.path + ".tmp";
   unlink(temporary.c_str());
@@ -222,5 +239,6 @@ bool SaveStore(RegistryStore& store) {
   }
   SyncFolder(FolderOf(store.path));
   store.identity = IdentityOf(status);
+  lock.CountSave(++store.saves);
   return true;
 }

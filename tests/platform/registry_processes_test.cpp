@@ -1,6 +1,8 @@
 // Several running copies on one store: each sees the others' writes, none is
 // lost, and a copy killed while writing leaves a store that parses.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,38 @@ TEST_F(RegistryProcessesTest, TwoCopiesWritingInTurnSeeEachOthersWrites) {
     EXPECT_TRUE(ReadNumber(key, "Parent" + std::to_string(round), number)) << round;
     EXPECT_TRUE(ReadNumber(key, "Child" + std::to_string(round), number)) << round;
   }
+  RegCloseKey(key);
+}
+
+// ext4 hands a freed inode out again at once, and a file's time only moves
+// with the kernel's tick: two quick rewrites by another copy can leave the
+// store with the inode, size and time this copy last saw.
+TEST_F(RegistryProcessesTest, RewriteBringingBackTheSameInodeSizeAndTimeIsStillRead) {
+  HKEY key = CreateKey("Shared");
+  SetNumber(key, "Value", 1);
+  const std::string kept = folder_ + "/kept";
+  ASSERT_EQ(link(storePath_.c_str(), kept.c_str()), 0);
+  struct stat seen {};
+  ASSERT_EQ(stat(storePath_.c_str(), &seen), 0);
+
+  const pid_t other = Fork([&] {
+    SetNumber(key, "Value", 2);
+    return true;
+  });
+  ASSERT_EQ(ExitStatus(other), 0);
+  // The other copy's text back in the old inode, with the old time.
+  WriteTextFile(kept, FileText(storePath_));
+  const timespec times[2] = {seen.st_atim, seen.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, kept.c_str(), times, 0), 0);
+  ASSERT_EQ(rename(kept.c_str(), storePath_.c_str()), 0);
+  struct stat now {};
+  ASSERT_EQ(stat(storePath_.c_str(), &now), 0);
+  ASSERT_EQ(now.st_ino, seen.st_ino);
+  ASSERT_EQ(now.st_size, seen.st_size);
+
+  DWORD number = 0;
+  EXPECT_TRUE(ReadNumber(key, "Value", number));
+  EXPECT_EQ(number, 2u);
   RegCloseKey(key);
 }
 
