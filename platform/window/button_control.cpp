@@ -28,8 +28,12 @@ void SetCheck(HWND handle, int check) {
 // The group runs from the nearest sibling at or before the button that has
 // WS_GROUP up to the next sibling that has it.
 void MarkRadioInGroup(HWND handle) {
-  const Window* button = WindowOf(handle);
-  const std::vector<HWND>& siblings = WindowOf(button->parent)->children;
+  const Window* parent = WindowOf(WindowOf(handle)->parent);
+  if (parent == nullptr) {
+    SetCheck(handle, BST_CHECKED);  // a radio button that is not a child has no group
+    return;
+  }
+  const std::vector<HWND>& siblings = parent->children;
   std::size_t at = 0;
   while (siblings[at] != handle) {
     ++at;

@@ -20,7 +20,6 @@ struct ITEMIDLIST {
 
 namespace {
 
-constexpr std::size_t kShellPathCapacity = 260;  // SHGetPathFromIDList and display names
 constexpr UINT kOpenFileNameSize32 = 76;         // sizeof(OPENFILENAMEA) on 32-bit Windows
 constexpr UINT kOpenFileNameSize32Ex = 88;       // with the reserved members
 constexpr const char* kDefaultSaveTitle = "Save As";
@@ -298,7 +297,7 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browse) {
   if (browse->pszDisplayName != nullptr) {
     const std::string name = item->path.size() > 1 ? item->path.substr(NameStart(item->path))
                                                    : item->path;
-    CopyText(name, browse->pszDisplayName, static_cast<int>(kShellPathCapacity));
+    CopyText(name, browse->pszDisplayName, MAX_PATH);
   }
   BrowseResults.push_back(std::move(item));
   return BrowseResults.back().get();
@@ -311,10 +310,10 @@ BOOL SHGetPathFromIDListA(LPCITEMIDLIST item, LPSTR path) {
   path[0] = '\0';
   for (const auto& result : BrowseResults) {
     if (result.get() == item) {
-      if (!result->hasPath || result->path.size() >= kShellPathCapacity) {
+      if (!result->hasPath || result->path.size() >= static_cast<std::size_t>(MAX_PATH)) {
         return FALSE;
       }
-      CopyText(result->path, path, static_cast<int>(kShellPathCapacity));
+      CopyText(result->path, path, MAX_PATH);
       return TRUE;
     }
   }

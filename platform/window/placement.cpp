@@ -75,6 +75,16 @@ void SetMinimized(HWND handle, bool minimized) {
                minimized ? 0 : SizeParameter(*window));
 }
 
+// What WM_MOVE reports: the client area's corner on screen for a top-level
+// window, in the parent's client area for a child.
+POINT MovedClientCorner(const Window& window) {
+  if ((window.style & WS_CHILD) == 0) {
+    return ClientOriginOnScreen(window);
+  }
+  const RECT frame = FrameOf(window);
+  return POINT{window.placement.left + frame.left, window.placement.top + frame.top};
+}
+
 }  // namespace
 
 RECT FrameOf(const Window& window) {
@@ -137,9 +147,9 @@ void PlaceWindow(HWND handle, RECT placement) {
   }
   Renderer().WindowPlaced(handle);
   if (moved) {
-    const POINT origin = ClientOriginOnScreen(*window);
+    const POINT corner = MovedClientCorner(*window);
     SendMessageA(handle, WM_MOVE, 0,
-                 MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+                 MAKELPARAM(static_cast<WORD>(corner.x), static_cast<WORD>(corner.y)));
   }
   if (sized && WindowOf(handle) != nullptr) {
     SendMessageA(handle, WM_SIZE, window->minimized ? SIZE_MINIMIZED : SIZE_RESTORED,

@@ -524,6 +524,10 @@ inline constexpr int IDNO = 7;
 
 // --- Common dialogs ------------------------------------------------------------------
 
+// The room for one path, terminator included: the path buffers the dialogs
+// and the folder browser fill.
+inline constexpr int MAX_PATH = 260;
+
 inline constexpr DWORD OFN_READONLY = 0x00000001;
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;

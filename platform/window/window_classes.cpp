@@ -93,20 +93,11 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
-  if (className == nullptr) {
+  const WindowClassEntry* entry =
+      className != nullptr ? FindIn(ProgramClasses, className) : nullptr;
+  if (entry == nullptr || AnyWindowOfClass(entry)) {
     return FALSE;
   }
-  for (auto at = ProgramClasses.begin(); at != ProgramClasses.end(); ++at) {
-    const bool match = IS_INTRESOURCE(className)
-                           ? (*at)->atom == reinterpret_cast<std::uintptr_t>(className)
-                           : CompareWithoutCase((*at)->name, className) == 0;
-    if (match) {
-      if (AnyWindowOfClass(at->get())) {
-        return FALSE;
-      }
-      ProgramClasses.erase(at);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  std::erase_if(ProgramClasses, [entry](const auto& known) { return known.get() == entry; });
+  return TRUE;
 }

@@ -98,7 +98,8 @@ void HideForDestruction(Window& window) {
 
 // Owned windows go first, then WM_DESTROY to the window while its children
 // still exist, then each child in creation order (the same way), then
-// WM_NCDESTROY; the renderer learns of children before their parent.
+// WM_NCDESTROY; the renderer learns of children before their parent. Timers
+// go last, so none set while handling the destruction outlives the window.
 void DestroyTree(HWND handle) {
   Window* window = WindowOf(handle);
   window->destroying = true;
@@ -107,7 +108,6 @@ void DestroyTree(HWND handle) {
   const bool hadFocus = IsDescendantOrSelf(handle, GetFocus());
   DestroyOwnedWindows(handle);
   HideForDestruction(*window);
-  KillWindowTimers(handle);
   DropFocusWithin(handle);
   SendMessageA(handle, WM_DESTROY, 0, 0);
   const std::vector<HWND> children = WindowOf(handle)->children;
@@ -117,6 +117,7 @@ void DestroyTree(HWND handle) {
     }
   }
   SendMessageA(handle, WM_NCDESTROY, 0, 0);
+  KillWindowTimers(handle);
   Renderer().WindowDestroyed(handle);
   ReleaseWindow(*WindowOf(handle));
   if (topLevel && hadFocus && GetFocus() == nullptr && IsWindowEnabled(owner) &&
@@ -241,7 +242,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                            : DefaultTopLevelPlacement(x, y, width, height);
   window.text = windowName != nullptr ? windowName : "";
   window.extra.assign(static_cast<std::size_t>((windowClass->windowExtraBytes + 3) / 4), 0);
-  window.parts.push_back(StatusPart{-1, {}});
+  if (window.kind == WindowKind::StatusBar) {
+    window.parts.push_back(StatusPart{-1, {}});  // one part across the whole bar
+  }
   const HWND handle = window.handle;
   if (child) {
     WindowOf(parent)->children.push_back(handle);

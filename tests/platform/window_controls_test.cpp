@@ -44,6 +44,14 @@ TEST_F(WindowControlsTest, AutoRadioButtonsKeepOneMarkPerGroup) {
   EXPECT_EQ(Commands(window), (std::vector<WPARAM>{2, 4, 3, 3}));
 }
 
+TEST_F(WindowControlsTest, RadioButtonThatIsNotAChildMarksItself) {
+  const HWND radio = CreateWindowExA(0, "BUTTON", "r", WS_POPUP | WS_VISIBLE | BS_AUTORADIOBUTTON,
+                                     0, 0, 20, 15, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(ClickControl(radio));
+  ProcessPendingMessages();
+  EXPECT_EQ(ControlCheck(radio), BST_CHECKED);
+}
+
 TEST_F(WindowControlsTest, PushButtonStateAndImage) {
   const HWND button = AddControl(window, "BUTTON", "|>", 109, BS_ICON);
   const HICON icon = LoadIconA(nullptr, IDI_APPLICATION);

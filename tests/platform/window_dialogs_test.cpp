@@ -77,8 +77,8 @@ class WindowDialogsTest : public WindowTest {
 
   HWND owner = nullptr;
   std::string folder;
-  char file[260];
-  char title[260];
+  char file[MAX_PATH];
+  char title[MAX_PATH];
 };
 
 TEST_F(WindowDialogsTest, MessageBoxRecordsItsTextAndGivesTheAnswer) {
@@ -256,7 +256,7 @@ TEST_F(WindowDialogsTest, TimersFireInsideTheSaveDialog) {
 }
 
 TEST_F(WindowDialogsTest, FolderBrowserGivesThePathOfTheChosenFolder) {
-  char display[260];
+  char display[MAX_PATH];
   BROWSEINFOA browse{};
   browse.hwndOwner = owner;
   browse.pszDisplayName = display;
@@ -264,7 +264,7 @@ TEST_F(WindowDialogsTest, FolderBrowserGivesThePathOfTheChosenFolder) {
   AnswerNextFolderDialog((folder + "/").c_str());
   const LPITEMIDLIST item = SHBrowseForFolder(&browse);
   ASSERT_NE(item, nullptr);
-  char path[260];
+  char path[MAX_PATH];
   ASSERT_TRUE(SHGetPathFromIDList(item, path));
   EXPECT_STREQ(path, folder.c_str()) << "without the trailing slash";
   EXPECT_STREQ(display, folder.substr(folder.rfind('/') + 1).c_str());
@@ -272,6 +272,23 @@ TEST_F(WindowDialogsTest, FolderBrowserGivesThePathOfTheChosenFolder) {
   EXPECT_TRUE(ShownDialogs().back().chooseFolder);
   CoTaskMemFree(item);
   EXPECT_FALSE(SHGetPathFromIDList(item, path));
+}
+
+TEST_F(WindowDialogsTest, TimersFireInsideTheFolderBrowser) {
+  SetTimer(nullptr, 0, 60, CountTick);
+  BROWSEINFOA browse{};
+  browse.hwndOwner = owner;
+  bool ownerEnabled = true;
+  AnswerNextFolderDialog(folder.c_str(), [&] {
+    ownerEnabled = IsWindowEnabled(owner) != FALSE;
+    return AfterThreeTicks()();
+  });
+  const LPITEMIDLIST item = SHBrowseForFolder(&browse);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(Ticks, 3);
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  CoTaskMemFree(item);
 }
 
 TEST_F(WindowDialogsTest, FolderBrowserCancelAndChoicesWithoutAPath) {
@@ -283,7 +300,7 @@ TEST_F(WindowDialogsTest, FolderBrowserCancelAndChoicesWithoutAPath) {
   AnswerNextFolderDialogWithoutPath();
   const LPITEMIDLIST item = SHBrowseForFolder(&browse);
   ASSERT_NE(item, nullptr);
-  char path[260] = "unchanged";
+  char path[MAX_PATH] = "unchanged";
   EXPECT_FALSE(SHGetPathFromIDList(item, path));
   CoTaskMemFree(item);
 }

@@ -166,12 +166,19 @@ TEST_F(WindowLifecycleTest, DestroyedWindowsTimersAndQueuedMessagesGoWithIt) {
   const HWND window = OpenWindow();
   SetTimer(window, 7, 100, nullptr);
   PostMessageA(window, WM_USER, 1, 2);
+  Handler = [&](HWND target, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (target == window && message == WM_DESTROY) {
+      SetTimer(window, 8, 100, nullptr);
+    }
+    return std::nullopt;
+  };
   DestroyWindow(window);
   MessageLog.clear();
   StepTestClock(500);
   EXPECT_EQ(ProcessPendingMessages(), 0);
   EXPECT_TRUE(MessageLog.empty());
   EXPECT_FALSE(KillTimer(window, 7));
+  EXPECT_FALSE(KillTimer(window, 8)) << "a timer set while handling WM_DESTROY dies too";
 }
 
 TEST_F(WindowLifecycleTest, DestroyingTheFocusedWindowGivesTheFocusToAnEnabledOwner) {

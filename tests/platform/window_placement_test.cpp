@@ -68,6 +68,14 @@ TEST_F(WindowPlacementTest, ChildrenArePlacedInTheParentsClientArea) {
   EXPECT_EQ(point.x, 518);
   ScreenToClient(window, &point);
   EXPECT_EQ(point.x, 415);
+
+  const HWND panel = CreateWindowExA(0, kTestClass, "", WS_CHILD | WS_BORDER, 5, 5, 50, 50, window,
+                                     reinterpret_cast<HMENU>(4), nullptr, nullptr);
+  MessageLog.clear();
+  MoveWindow(panel, 20, 30, 50, 50, FALSE);
+  const std::vector<LoggedMessage> moves = Received(panel, WM_MOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].lParam, MAKELPARAM(21, 31)) << "a child's client corner in its parent's";
 }
 
 TEST_F(WindowPlacementTest, MoveWindowSendsSizeAndKeepsTheFrame) {
