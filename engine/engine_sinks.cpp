@@ -8,12 +8,11 @@ void DefaultLinkSink(bool, const char*) {}
 void DefaultStatusSink(const char*) {}
 void DefaultFileSink(const char*, bool, const char*) {}
 
+constexpr EngineSinkSlots kDefaultSinks = {DefaultSampleSink, DefaultStepSink, DefaultLinkSink,
+                                           DefaultStatusSink, DefaultFileSink};
+
 }  // namespace
 
-EngineSinkSlots EngineSinks = {DefaultSampleSink, DefaultStepSink, DefaultLinkSink,
-                               DefaultStatusSink, DefaultFileSink};
+EngineSinkSlots EngineSinks = kDefaultSinks;
 
-void InstallDefaultSinks() {
-  EngineSinks = {DefaultSampleSink, DefaultStepSink, DefaultLinkSink, DefaultStatusSink,
-                 DefaultFileSink};
-}
+void InstallDefaultSinks() { EngineSinks = kDefaultSinks; }

@@ -19,6 +19,13 @@ void TakeDataFileName(ChannelRecord& record, const char* fileName) {
   record.dataFileNameSize = static_cast<int32_t>(size);
 }
 
+// A run started while the link was down still has its header due: a request
+// then would skip the header and leave the whole run without its data file,
+// so such a run takes no request until it has begun.
+bool TakesRequests(const ChannelRecord& record) {
+  return record.running && record.phase != RunPhase::Starting;
+}
+
 }  // namespace
 
 bool CanStart(int16_t channel) {
@@ -59,7 +66,7 @@ bool StopChannel(int16_t channel) {
 
 bool NextStep(int16_t channel) {
   ChannelRecord& record = Channels[channel];
-  if (!record.running) {
+  if (!TakesRequests(record)) {
     return false;
   }
   record.phase = RunPhase::Advancing;
@@ -68,7 +75,7 @@ bool NextStep(int16_t channel) {
 
 bool GoToStep(int16_t channel, int16_t step) {
   ChannelRecord& record = Channels[channel];
-  if (!record.running || step < 1 || step > kStepCount) {
+  if (!TakesRequests(record) || step < 1 || step > kStepCount) {
     return false;
   }
   record.phase = RunPhase::Advancing;

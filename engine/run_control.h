@@ -15,10 +15,11 @@ bool StartChannel(int16_t channel, const char* fileName, int32_t now);
 // True when the channel was running and now is not.
 bool StopChannel(int16_t channel);
 // Makes the next service begin the step after the one in force (a new cycle
-// after step 8); false for a channel that is not running.
+// after step 8); false, changing nothing, for a channel that is not running
+// or whose run has not yet begun (started while the link was down).
 bool NextStep(int16_t channel);
 // Makes the next service begin step `step` (1..8) of the current cycle; false
-// for a channel that is not running or a step outside 1..8.
+// as for NextStep, and for a step outside 1..8.
 bool GoToStep(int16_t channel, int16_t step);
 // The file of the channel's last start, or null before its first start; valid
 // until the channel's next successful start.

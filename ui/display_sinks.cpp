@@ -7,8 +7,8 @@
 
 #include "engine/engine_sinks.h"
 #include "engine/file_sink.h"
-#include "ui/main_window_handle.h"
 #include "platform/window/window.h"
+#include "ui/main_window_handle.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/channel_table.h"
-#include "ui/main_window_handle.h"
 #include "engine/number_formats.h"
 #include "engine/step_executor.h"
 // ProfileSettings: the pass wraps after the channel count of the profile in
 // use.
 #include "settings/profile_store.h"
 #include "timebase/calendar.h"
+#include "ui/main_window_handle.h"
 
 namespace {
 

@@ -173,14 +173,26 @@ TEST_F(StepExecutorTest, LateServiceShiftsTheScheduleAndMissedSamplesAreNotMadeU
   EXPECT_EQ(recorded.samples.size(), 7u) << "live values at every service";
 }
 
-TEST_F(StepExecutorTest, SampleRateZeroWritesARowAtEveryService) {
-  Channels[kChannel].sampleRate = 0;
-  SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", ""});
-  ASSERT_TRUE(Start());
-  ServiceAt(0);
-  ServiceAt(1);
-  const std::vector<std::string> expected = {"n= 1", "idle", "row 0", "row 0", "row 1"};
-  EXPECT_EQ(Body(FileOf(kFile)), expected);
+// A rate of 0 makes every service a sample; the longest rate puts the next
+// sample at the end of time instead of wrapping into the past.
+TEST_F(StepExecutorTest, SampleRateZeroLogsEveryServiceAndTheLongestNoneAfterTheFirst) {
+  const struct {
+    int32_t sampleRate;
+    std::vector<std::string> body;
+  } cases[] = {
+      {0, {"n= 1", "idle", "row 0", "row 0", "row 1"}},
+      {2147483647, {"n= 1", "idle", "row 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sampleRate);
+    ResetEngine();
+    Channels[kChannel].sampleRate = c.sampleRate;
+    SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", ""});
+    ASSERT_TRUE(Start());
+    ServiceAt(0);
+    ServiceAt(1);
+    EXPECT_EQ(Body(FileOf(kFile)), c.body);
+  }
 }
 
 TEST_F(StepExecutorTest, FailedMeasurementSkipsItsRowButNotTheDurationTest) {
@@ -383,6 +395,25 @@ TEST_F(StepExecutorTest, StartWhileTheLinkIsDownWritesTheHeaderWhenItReturns) {
   EXPECT_EQ(Body(FileOf(kFile)), expected);
 }
 
+// Until a run started during an outage has written its header, a request
+// would skip the header and leave the run without its file.
+TEST_F(StepExecutorTest, RunWaitingForTheLinkTakesNoRequests) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", ""});
+  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+  SetStep(kChannel, 3, {StepKind::Idle, 0, "", "", ""});
+  SimUnplug();
+  ASSERT_TRUE(StartChannel(kChannel, kFile, kStartSeconds));
+  EXPECT_FALSE(NextStep(kChannel));
+  EXPECT_FALSE(GoToStep(kChannel, 3));
+  EXPECT_EQ(Channels[kChannel].phase, RunPhase::Starting);
+  SimReplug();
+  ServiceAt(90);
+  EXPECT_EQ(FileOf(kFile).rfind("Canal N 3\r\n", 0), 0u);
+  const std::vector<std::string> expected = {"n= 1", "charge 500.00", "row 0"};
+  EXPECT_EQ(Body(FileOf(kFile)), expected);
+  EXPECT_TRUE(NextStep(kChannel)) << "taken once the run has begun";
+}
+
 // A program that never rests stops within one service instead of walking
 // its steps for ever.
 TEST_F(StepExecutorTest, ProgramWhoseEveryStepEndsAtOnceHaltsAfterOneCycle) {
@@ -413,11 +444,17 @@ TEST_F(StepExecutorTest, CycleStepMadeStepOneWhileRunningHaltsTheChannel) {
   EXPECT_EQ(Channels[kChannel].currentStep, 1);
 }
 
+// With the data file's appends on disk, as in the program.
 TEST_F(StepExecutorTest, ServicesOfARunningChannelAllocateNothing) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("telvorant_no_allocation_" + std::to_string(getpid()) + ".tlv");
+  const std::string name = path.string();
   SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", "60"});
   SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
-  ASSERT_TRUE(Start());
+  ServiceChannel(1, kStartSeconds);
   InstallDefaultSinks();
+  EngineSinks.FileSink = FileSink;
+  ASSERT_TRUE(StartChannel(kChannel, name.c_str(), kStartSeconds));
   countingAllocations = true;
   for (const int32_t at : {30, 60, 90, 120}) {
     ServiceAt(at);
@@ -425,6 +462,8 @@ TEST_F(StepExecutorTest, ServicesOfARunningChannelAllocateNothing) {
   countingAllocations = false;
   EXPECT_EQ(Channels[kChannel].currentStep, 2);
   EXPECT_EQ(allocations, 0);
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace {
 
 using namespace test_main_window;
 
+constexpr int kLinkUpIcon = 2001;
+constexpr int kLinkDownIcon = 2002;
+
 class DisplaySinksTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,12 +40,12 @@ class DisplaySinksTest : public ::testing::Test {
 TEST_F(DisplaySinksTest, SampleAndStepTextsGoToTheirChannelsCells) {
   SampleSink(3, " 1.25", " 500.0", "  3650", "  3702");
   StepSink(3, "12", "4");
-  EXPECT_EQ(Cell(3, kCycleColumn), "12");
-  EXPECT_EQ(Cell(3, kTimeColumn), " 1.25");
-  EXPECT_EQ(Cell(3, kCurrentColumn), " 500.0");
-  EXPECT_EQ(Cell(3, kUcColumn), "  3650");
-  EXPECT_EQ(Cell(3, kUwColumn), "  3702");
-  EXPECT_EQ(Cell(3, kStepColumn), "4");
+  EXPECT_EQ(Cell(3, 1), "12");
+  EXPECT_EQ(Cell(3, 2), " 1.25");
+  EXPECT_EQ(Cell(3, 3), " 500.0");
+  EXPECT_EQ(Cell(3, 4), "  3650");
+  EXPECT_EQ(Cell(3, 5), "  3702");
+  EXPECT_EQ(Cell(3, 6), "4");
   for (const int column : kCellColumns) {
     EXPECT_EQ(Cell(2, column), "xxx");
     EXPECT_EQ(Cell(4, column), "xxx");
@@ -50,7 +53,7 @@ TEST_F(DisplaySinksTest, SampleAndStepTextsGoToTheirChannelsCells) {
 }
 
 TEST_F(DisplaySinksTest, LinkSinkSwitchesThePictureAndNamesThePort) {
-  const HWND picture = GetDlgItem(MainWindowHandle, kLinkPictureId);
+  const HWND picture = GetDlgItem(MainWindowHandle, kLinkPicture);
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   LinkSink(true, "COM3");
   EXPECT_EQ(ControlImage(picture), LoadIconA(instance, MAKEINTRESOURCEA(kLinkUpIcon)));
@@ -65,7 +68,7 @@ TEST_F(DisplaySinksTest, InstalledSinksReachTheWindowAndTheDataFiles) {
   EngineSinks.StatusSink("Channel 2 started");
   EXPECT_EQ(StatusPart(2), "Channel 2 started");
   EngineSinks.StepSink(1, "1", "1");
-  EXPECT_EQ(Cell(1, kStepColumn), "1");
+  EXPECT_EQ(Cell(1, 6), "1");
   EXPECT_EQ(EngineSinks.FileSink, &FileSink);
 }
 
@@ -77,8 +80,8 @@ TEST_F(DisplaySinksTest, WithoutTheMainWindowNothingIsShown) {
   LinkSink(true, "COM1");
   StatusSink("g");
   MainWindowHandle = window;
-  EXPECT_EQ(Cell(1, kTimeColumn), "xxx");
-  EXPECT_EQ(Cell(1, kCycleColumn), "xxx");
+  EXPECT_EQ(Cell(1, 2), "xxx");
+  EXPECT_EQ(Cell(1, 1), "xxx");
   EXPECT_EQ(StatusPart(1), "");
   EXPECT_EQ(StatusPart(2), "");
 }

@@ -69,15 +69,18 @@ TEST_F(RunTickTest, ServicesOneChannelPerTickRoundRobin) {
   ProfileSettings.channelCount = 3;
   RunEveryChannel(3);
   TickChannel = 1;
+  // Part 0 shows the tick's time after each service of channel 3, when the
+  // next tick begins a pass, and keeps it until then.
+  std::string passTime = StatusPart(0);
   for (int tick = 0; tick < 7; ++tick) {
     Tick();
     SCOPED_TRACE(tick);
-    // Part 0 shows the tick's time whenever the next tick begins a pass.
-    const std::string expected = (TickChannel == 1) ? std::to_string(GetTickCount()) : StatusPart(0);
-    EXPECT_EQ(StatusPart(0), expected);
+    if (tick % 3 == 2) {
+      passTime = std::to_string(GetTickCount());
+    }
+    EXPECT_EQ(StatusPart(0), passTime);
   }
   EXPECT_EQ(ServicedChannels(), (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
-  EXPECT_EQ(StatusPart(0), std::to_string(GetTickCount() - kTickMilliseconds));
 }
 
 TEST_F(RunTickTest, SingleChannelShowsThePassTimeAtEveryTick) {

@@ -1,6 +1,7 @@
 // A stand-in for the main window under the headless window layer: a window
 // with the controls the run tick and the display sinks address by
-// identifier, for the channels asked for.
+// identifier, for the channels asked for. The identifiers are the main
+// window's own, written out here so a wrong one in the code shows.
 #pragma once
 
 #include <string>
@@ -12,6 +13,8 @@
 namespace test_main_window {
 
 inline constexpr int kCellColumns[] = {1, 2, 3, 4, 5, 6};
+inline constexpr int kStartButton = 9;
+inline constexpr int kStatusBar = 195;
 inline constexpr int kLinkPicture = 200;
 
 inline HMENU IdOf(int id) { return reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)); }
@@ -35,12 +38,12 @@ inline HWND OpenTestMainWindow(int channels) {
                       40, 15, window, IdOf(channel * 100 + column), instance, nullptr);
     }
     CreateWindowExA(0, "BUTTON", "|>", WS_CHILD | WS_VISIBLE | BS_ICON, 462, y - 2, 20, 20, window,
-                    IdOf(channel * 100 + kStartButtonColumn), instance, nullptr);
+                    IdOf(channel * 100 + kStartButton), instance, nullptr);
   }
   CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ICON, 20, 10, 32, 32, window,
                   IdOf(kLinkPicture), instance, nullptr);
   const HWND statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0,
-                                         0, window, IdOf(kStatusBarId), instance, nullptr);
+                                         0, window, IdOf(kStatusBar), instance, nullptr);
   int parts[] = {80, 126, -1};
   SendMessageA(statusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   MainWindowHandle = window;
@@ -48,12 +51,12 @@ inline HWND OpenTestMainWindow(int channels) {
 }
 
 inline std::string StatusPart(size_t part) {
-  const auto texts = StatusBarTexts(GetDlgItem(MainWindowHandle, kStatusBarId));
+  const auto texts = StatusBarTexts(GetDlgItem(MainWindowHandle, kStatusBar));
   return part < texts.size() ? texts[part] : std::string("<no part>");
 }
 
 inline HWND StartButton(int channel) {
-  return GetDlgItem(MainWindowHandle, channel * 100 + kStartButtonColumn);
+  return GetDlgItem(MainWindowHandle, channel * 100 + kStartButton);
 }
 
 }  // namespace test_main_window
