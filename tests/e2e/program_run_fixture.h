@@ -1,0 +1,145 @@
+// Whole-program runs under the headless window layer: a fresh registry store
+// in a temporary folder, the port map with every COM number dead until a test
+// puts the simulator there, and an operator script that acts whenever the
+// program's own message loop waits.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "buslink/bus_port.h"
+#include "platform/clock/clock.h"
+#include "platform/registry/registry.h"
+#include "platform/serial/serial.h"
+#include "platform/window/operator_driver.h"
+#include "platform/window/window.h"
+#include "sim/station_simulator.h"
+#include "ui/shared_resources.h"
+#include "ui/startup.h"
+
+namespace program_run {
+
+// 2026-01-05 09:00 UTC.
+inline constexpr long long kTestClockStart = 1767603600000LL;
+// The quit code with which a script that went wrong ends the run.
+inline constexpr int kScriptAbandoned = 99;
+inline constexpr int kMostWaits = 20000;
+
+// Steps the operator takes, one per wait of the program: an action runs once;
+// a wait moves the test clock on by its step until its condition holds. The
+// real clock runs until the first wait, so the start-up's delay calibration
+// measures a clock that moves.
+class OperatorScript {
+ public:
+  void Then(std::function<void()> act) {
+    steps_.push_back({std::move(act), nullptr, 0});
+  }
+  void WaitUntil(std::function<bool()> done, DWORD clockStep) {
+    steps_.push_back({nullptr, std::move(done), clockStep});
+  }
+  void Install() {
+    SetIdleOperator([this] { Act(); });
+  }
+  bool Finished() const { return steps_.empty(); }
+
+ private:
+  struct Step {
+    std::function<void()> act;
+    std::function<bool()> done;
+    DWORD clockStep;
+  };
+
+  void Act() {
+    if (!testClock_) {
+      UseTestClock(kTestClockStart, 1000);
+      testClock_ = true;
+    }
+    if (steps_.empty()) {
+      Abandon("the program still runs after the last step");
+      return;
+    }
+    Step& step = steps_.front();
+    if (step.act) {
+      const auto act = std::move(step.act);
+      steps_.pop_front();
+      act();
+      if (::testing::Test::HasFatalFailure()) {
+        Abandon("a step failed");
+      }
+      return;
+    }
+    if (step.done()) {
+      steps_.pop_front();
+      waits_ = 0;
+      return;
+    }
+    if (++waits_ > kMostWaits) {
+      Abandon("a wait never ended");
+      return;
+    }
+    StepTestClock(step.clockStep);
+  }
+
+  void Abandon(const char* why) {
+    ADD_FAILURE() << "operator script: " << why;
+    steps_.clear();
+    SetIdleOperator({});
+    PostQuitMessage(kScriptAbandoned);
+  }
+
+  std::deque<Step> steps_;
+  bool testClock_ = false;
+  int waits_ = 0;
+};
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "telvorant-e2e-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    SetRegistryStorePath((folder + "/user.reg").c_str());
+    ResetPortMap();
+    for (int port = 1; port <= kHighestBusPortNumber; ++port) {
+      AttachPortDevice(port, [] { return std::unique_ptr<PortDevice>(); });
+    }
+    ResetStationSimulator();
+    UseRealClock();
+    ResetWindowSystem();
+    RegisterProgramIconResources();
+  }
+  void TearDown() override {
+    // Destroyed windows give their records back; a reset only forgets them.
+    for (const HWND window : TopLevelWindows()) {
+      if (IsWindow(window)) {
+        DestroyWindow(window);
+      }
+    }
+    ResetWindowSystem();
+    ResetPortMap();
+    UseRealClock();
+    SetRegistryStorePath(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+
+  // Runs the whole program with the script acting as its operator.
+  int RunWithOperator() {
+    script.Install();
+    const int quitCode = RunProgram();
+    SetIdleOperator({});
+    EXPECT_TRUE(script.Finished());
+    return quitCode;
+  }
+
+  static HWND ProfileList() { return FindTopLevelWindow("Profile - Telvorant"); }
+
+  std::string folder;
+  OperatorScript script;
+};
+
+}  // namespace program_run

@@ -1,0 +1,592 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "buslink/bus_port.h"
+#include "buslink/delays.h"
+#include "buslink/word_transfer.h"
+#include "engine/channel_table.h"
+#include "platform/clock/clock.h"
+#include "platform/registry/registry.h"
+#include "platform/serial/serial.h"
+#include "platform/window/operator_driver.h"
+#include "settings/profile_store.h"
+#include "settings/program_setup.h"
+#include "sim/station_simulator.h"
+#include "ui/startup.h"
+#include "ui/window_record.h"
+
+namespace {
+
+using namespace main_window_layout;
+
+// 2026-01-05 09:00 UTC.
+constexpr long long kClockStart = 1767603600000LL;
+constexpr char kProfile[] = "Lab A";
+constexpr int kPort = 7;
+constexpr DWORD kTickMilliseconds = 60;
+
+// The fields of one "ParamSetup" value: sample rate, then kind, current,
+// lower limit, upper limit, duration per step; steps not given are Stop.
+std::string ProgramValue(const std::vector<std::string>& fields) {
+  std::string value;
+  for (const std::string& field : fields) {
+    value += field + '\0';
+  }
+  for (size_t step = (fields.size() - 1) / 5; step < 8; ++step) {
+    value += std::string("0\0\0\0\0\0", 6);
+  }
+  return value;
+}
+
+// Charge at 500 mA with a row every second, then Idle, then Stop.
+const std::vector<std::string> kChargeIdleProgram = {"1", "1", "500", "", "", "",
+                                                     "3", "",    "", "", ""};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "telvorant-main-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    dataFolder_ = folder_ + "/data files";
+    std::filesystem::create_directory(dataFolder_);
+    SetRegistryStorePath((folder_ + "/user.reg").c_str());
+    savedPath_ = getenv("PATH") != nullptr ? getenv("PATH") : "";
+
+    UseRealClock();  // the delay calibration needs a clock that moves
+    ResetWindowSystem();
+    InitSubsystems();
+    // The simulator follows the lines, not their timing.
+    LoopsPerMillisecond = 1;
+    LoopsPerMicrosecond = 1;
+    ClearPrograms();
+    RegisterProgramIconResources();
+    ASSERT_TRUE(CreateSharedResources());
+    InstallUserInterfaceSinks();
+    UseTestClock(kClockStart, 1000);
+    // No port but the simulator's leads anywhere, so a detection never
+    // touches the machine's own ports.
+    ResetPortMap();
+    for (int port = 1; port <= kHighestBusPortNumber; ++port) {
+      AttachPortDevice(port, [] { return std::unique_ptr<PortDevice>(); });
+    }
+    ResetStationSimulator();
+    AttachStationSimulator(kPort);
+  }
+
+  void TearDown() override {
+    DestroyOpenWindows();
+    CloseBusPort();
+    ResetPortMap();
+    UseRealClock();
+    setenv("PATH", savedPath_.c_str(), 1);
+    EXPECT_EQ(OpenRegistryKeyCount(), 0);
+    SetRegistryStorePath(nullptr);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Destroys what is still open the program's way, so that every window's
+  // record is freed, then drops the rest.
+  static void DestroyOpenWindows() {
+    for (const HWND window : TopLevelWindows()) {
+      if (IsWindow(window)) {
+        DestroyWindow(window);
+      }
+    }
+    ResetWindowSystem();
+  }
+
+  // The channel table's programs as the process starts with them.
+  static void ClearPrograms() {
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+      for (int step = 1; step <= kStepCount; ++step) {
+        Channels[channel].steps[step] = ProgramStep{};
+      }
+      Channels[channel].sampleRate = 0;
+    }
+  }
+
+  void StoreProfile(const char* channels, const char* port = "COM7") {
+    ProfileKeyPath keyPath;
+    ASSERT_TRUE(OpenOrCreateProfileKey(kProfile, keyPath));
+    ASSERT_TRUE(WriteProfileValues(keyPath.text, kProfile, channels, port, dataFolder_.c_str()));
+  }
+
+  static void StoreProgram(int channel, const std::vector<std::string>& fields) {
+    const std::string value = ProgramValue(fields);
+    ProfileKeyPath keyPath;
+    ASSERT_TRUE(FindProfileKey(kProfile, keyPath));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, keyPath.text, &key), ERROR_SUCCESS);
+    const std::string name = "ParamSetup" + std::to_string(channel);
+    RegSetValueExA(key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
+                   static_cast<DWORD>(value.size()));
+    RegCloseKey(key);
+  }
+
+  static void Tick(int ticks = 1) {
+    for (int tick = 0; tick < ticks; ++tick) {
+      StepTestClock(kTickMilliseconds);
+      ProcessPendingMessages();
+    }
+  }
+
+  // The operator's input goes through the queue like the screen's.
+  static bool Click(HWND control) {
+    const bool taken = ClickControl(control);
+    ProcessPendingMessages();
+    return taken;
+  }
+  static bool CloseBox(HWND window) {
+    const bool taken = CloseWithCloseBox(window);
+    ProcessPendingMessages();
+    return taken;
+  }
+
+  static HWND Control(int id) { return GetDlgItem(MainWindowHandle, id); }
+  static HWND RowControl(int channel, int column) {
+    return Control(RowControlId(channel, column));
+  }
+  static std::string StatusPart(size_t part) {
+    const auto texts = StatusBarTexts(Control(kStatusBarId));
+    return part < texts.size() ? texts[part] : std::string("<no part>");
+  }
+
+  // Answers the save dialog with `name` in the data folder and presses "|>".
+  void StartThroughDialog(int channel, const char* name) {
+    AnswerNextSaveDialog(name);
+    ASSERT_TRUE(Click(RowControl(channel, kStartButtonColumn)));
+  }
+
+  std::string DataFile(const char* name) const {
+    std::ifstream file(dataFolder_ + "/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+  }
+
+  std::string folder_;
+  std::string dataFolder_;
+  std::string savedPath_;
+};
+
+// Every child in creation order against the layout table, for the profile's
+// rows, plus the window's own settings.
+TEST_F(MainWindowTest, LayoutFollowsTheTableForTheProfilesChannelCount) {
+  struct Case {
+    const char* profile;
+    const char* channels;  // nullptr: the profile is not in the store
+    int rows;
+  };
+  for (const Case& test : {Case{kProfile, "4", 4}, Case{kProfile, "10", 10},
+                           Case{"Nowhere", nullptr, 0}}) {
+    SCOPED_TRACE(test.rows);
+    DestroyOpenWindows();
+    InitProfileSettings();
+    ASSERT_TRUE(CreateSharedResources());
+    if (test.channels != nullptr) {
+      StoreProfile(test.channels);
+    }
+    const HWND window = OpenMainWindow(nullptr, test.profile);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(MainWindowHandle, window);
+    EXPECT_EQ(ControlText(window), std::string(test.profile) + " - Telvorant");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) &
+                  ~(WS_VISIBLE | WS_CLIPSIBLINGS),
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    EXPECT_TRUE(IsWindowVisible(window));
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 590);
+    EXPECT_EQ(outer.bottom - outer.top, 25 * test.rows + 105);
+
+    std::vector<ControlRow> expected(std::begin(kWindowControls), std::end(kWindowControls));
+    for (int channel = 1; channel <= test.rows; ++channel) {
+      const auto row = ChannelRowControls(channel);
+      expected.insert(expected.end(), row.begin(), row.end());
+    }
+    expected.push_back(kStatusBar);
+    HWND child = GetWindow(window, GW_CHILD);
+    for (const ControlRow& row : expected) {
+      SCOPED_TRACE(row.text);
+      ASSERT_NE(child, nullptr);
+      EXPECT_EQ(GetDlgCtrlID(child), row.id);
+      if (row.id != kStatusBarId) {
+        EXPECT_EQ(ControlText(child), row.text);
+        const RECT rect = ControlRect(child);
+        EXPECT_EQ(rect.left, row.x);
+        EXPECT_EQ(rect.top, row.y);
+        EXPECT_EQ(rect.right - rect.left, row.width);
+        EXPECT_EQ(rect.bottom - rect.top, row.height);
+      }
+      EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)),
+                WS_CHILD | WS_VISIBLE | row.style);
+      EXPECT_EQ(ControlFont(child), row.font != nullptr ? *row.font : nullptr);
+      child = GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(child, nullptr);
+  }
+}
+
+// A few controls written out in full, so a slip in the table itself shows.
+TEST_F(MainWindowTest, RowsSitTwentyFivePixelsApartWithTheirIdentifiers) {
+  StoreProfile("10");
+  OpenMainWindow(nullptr, kProfile);
+  struct Expected {
+    int id;
+    const char* text;
+    RECT rect;
+    DWORD style;
+  };
+  const Expected controls[] = {
+      {101, "xxx", {70, 50, 110, 65}, SS_SUNKEN | SS_CENTER},
+      {103, "xxx", {160, 50, 200, 65}, SS_SUNKEN | SS_RIGHT},
+      {407, "xxx", {340, 125, 410, 140}, SS_SUNKEN | SS_CENTER},
+      {1008, "Setup", {415, 273, 455, 293}, BS_PUSHBUTTON},
+      {1009, "|>", {462, 273, 482, 293}, BS_PUSHBUTTON | BS_ICON},
+      {1012, "View", {530, 273, 570, 293}, BS_PUSHBUTTON},
+      {190, "Errors", {440, 15, 500, 35}, BS_PUSHBUTTON},
+      {191, "About", {510, 15, 570, 35}, BS_PUSHBUTTON},
+      {200, "", {20, 10, 52, 42}, SS_ICON},
+  };
+  for (const Expected& control : controls) {
+    SCOPED_TRACE(control.id);
+    const HWND handle = Control(control.id);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(ControlText(handle), control.text);
+    const RECT rect = ControlRect(handle);
+    EXPECT_EQ(rect.left, control.rect.left);
+    EXPECT_EQ(rect.top, control.rect.top);
+    EXPECT_EQ(rect.right, control.rect.right);
+    EXPECT_EQ(rect.bottom, control.rect.bottom);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(handle, GWL_STYLE)),
+              WS_CHILD | WS_VISIBLE | control.style);
+  }
+  EXPECT_EQ(Control(1013), nullptr);
+  EXPECT_EQ(Control(1101), nullptr);
+  for (int channel : {1, 10}) {
+    EXPECT_EQ(ControlImage(RowControl(channel, 9)), PlayIcon);
+    EXPECT_EQ(ControlImage(RowControl(channel, 10)), StopIcon);
+    EXPECT_EQ(ControlImage(RowControl(channel, 11)), NextIcon);
+  }
+}
+
+TEST_F(MainWindowTest, LinkPictureAndStatusBarFollowTheLink) {
+  StoreProfile("4");
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  const HWND picture = Control(kLinkPictureId);
+  EXPECT_EQ(ControlImage(picture), LoadIconA(ProgramInstance, MAKEINTRESOURCEA(2002)));
+  EXPECT_EQ(StatusBarParts(Control(kStatusBarId)), (std::vector<int>{80, 126, -1}));
+  EXPECT_EQ(StatusPart(2), "wait..");
+
+  Tick();
+  EXPECT_EQ(ControlImage(picture), LoadIconA(ProgramInstance, MAKEINTRESOURCEA(2001)));
+  EXPECT_EQ(StatusPart(1), "COM7");
+  EXPECT_EQ(StatusPart(2), "Connected..");
+  Tick(3);
+  EXPECT_EQ(StatusPart(0), std::to_string(GetTickCount()));
+
+  const RECT bar = ControlRect(Control(kStatusBarId));
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(bar.bottom, client.bottom);
+  EXPECT_EQ(bar.right, client.right);
+}
+
+TEST_F(MainWindowTest, StartWritesTheDataFileChosenInTheSaveDialog) {
+  StoreProfile("4");
+  StoreProgram(2, kChargeIdleProgram);
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  Tick();
+  StartThroughDialog(2, "run one");
+
+  ASSERT_EQ(ShownDialogs().size(), 1u);
+  const ShownDialog& dialog = ShownDialogs()[0];
+  EXPECT_EQ(dialog.owner, window);
+  EXPECT_EQ(dialog.initialFolder, dataFolder_);
+  EXPECT_EQ(dialog.initialName, "");
+  EXPECT_EQ(dialog.filterIndex, 0);
+  EXPECT_EQ(dialog.filters,
+            (std::vector<std::string>{"Zorvel Files (*.tlv)|*.tlv", "Data Files (*.dat)|*.dat",
+                                      "Text Files (*.txt)|*.txt", "All Files (*.*)|*.*"}));
+  const HWND start = RowControl(2, kStartButtonColumn);
+  EXPECT_FALSE(ControlEnabled(start));
+  EXPECT_TRUE(ControlPushed(start));
+  EXPECT_EQ(ControlText(RowControl(2, kFileColumn)), "run one.tlv");
+  EXPECT_EQ(SimBatteryState(2).currentMilliamps, 500.0);
+
+  Tick(40);  // 2.4 s: channel 2 is serviced every fourth tick
+  const std::string file = DataFile("run one.tlv");
+  const std::string header =
+      "Canal N 2\r\n71.0\r\n 1.00000000000000E+0000\r\n-1.00000000000000E+0000\r\n"
+      "2026\r\n1\r\n5\r\nn= 1\r\ncharge 500.00\r\n";
+  ASSERT_EQ(file.substr(0, header.size()), header);
+  std::istringstream rows(file.substr(header.size()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(rows, line);) {
+    lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 9), "        0");
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.size(), 9u + 8 + 8 + 1) << line;  // I9, F8.2, F8.2 and CR
+  }
+  EXPECT_EQ(ControlText(RowControl(2, 1)), "1");
+  EXPECT_EQ(ControlText(RowControl(2, 6)), "1");
+  EXPECT_EQ(ControlText(RowControl(1, 7)), "xxx");
+}
+
+TEST_F(MainWindowTest, NextStepAndStopActOnTheRunningChannel) {
+  StoreProfile("4");
+  StoreProgram(3, kChargeIdleProgram);
+  OpenMainWindow(nullptr, kProfile);
+  Tick();
+  StartThroughDialog(3, "next.dat");
+  Tick(4);
+
+  ASSERT_TRUE(Click(RowControl(3, kNextButtonColumn)));
+  Tick(4);
+  EXPECT_EQ(ControlText(RowControl(3, 6)), "2");
+  EXPECT_NE(DataFile("next.dat").find("idle\r\n"), std::string::npos);
+  EXPECT_EQ(SimBatteryState(3).currentMilliamps, 0.0);
+
+  const HWND start = RowControl(3, kStartButtonColumn);
+  ASSERT_TRUE(Click(RowControl(3, kStopButtonColumn)));
+  EXPECT_TRUE(ControlEnabled(start));
+  EXPECT_FALSE(ControlPushed(start));
+  const std::string stopped = DataFile("next.dat");
+  Tick(8);
+  EXPECT_EQ(DataFile("next.dat"), stopped);
+
+  // A channel that never ran: "[]" only gives the button back, ">>" nothing.
+  ASSERT_TRUE(Click(RowControl(4, kStopButtonColumn)));
+  ASSERT_TRUE(Click(RowControl(4, kNextButtonColumn)));
+  EXPECT_TRUE(ControlEnabled(RowControl(4, kStartButtonColumn)));
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+TEST_F(MainWindowTest, StartRefusedOrCancelledLeavesTheChannelReady) {
+  StoreProfile("4");
+  StoreProgram(1, kChargeIdleProgram);
+  StoreProgram(2, {"1", "4", "", "", "", ""});  // step 1 Cycle cannot start
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  Tick();
+
+  AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(Click(RowControl(2, kStartButtonColumn)));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, " Check the program! ");
+  EXPECT_EQ(ShownMessageBoxes()[0].title, "Start Error");
+  EXPECT_EQ(ShownMessageBoxes()[0].style, 0x10u);
+  EXPECT_TRUE(ShownDialogs().empty());
+
+  CancelNextSaveDialog();
+  ASSERT_TRUE(Click(RowControl(1, kStartButtonColumn)));
+  EXPECT_EQ(ShownDialogs().size(), 1u);
+  EXPECT_FALSE(Channels[1].running);
+  EXPECT_TRUE(ControlEnabled(RowControl(1, kStartButtonColumn)));
+  EXPECT_FALSE(ControlPushed(RowControl(1, kStartButtonColumn)));
+  EXPECT_EQ(ControlText(RowControl(1, kFileColumn)), "xxx");
+  EXPECT_EQ(PendingAnswers(), 0);
+}
+
+// Identifiers of no row (channel 0, or beyond the profile's count) reach no
+// channel record.
+TEST_F(MainWindowTest, CommandsOfNoRowDoNothing) {
+  StoreProfile("4");
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  for (const WPARAM command : {WPARAM{9}, WPARAM{12}, WPARAM{509}, WPARAM{1112},
+                               MAKEWPARAM(109, BN_DOUBLECLICKED)}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(SendMessageA(window, WM_COMMAND, command, 0), 0);
+  }
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_TRUE(ShownDialogs().empty());
+}
+
+TEST_F(MainWindowTest, SetupAboutAndErrorsOpenTheirWindowsOverTheMainWindow) {
+  StoreProfile("4");
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  struct Case {
+    int id;
+    const char* title;
+  };
+  for (const Case& test : {Case{RowControlId(3, kSetupColumn), "channel3 - Program Setup - Telvorant"},
+                           Case{kAboutButtonId, "About - Telvorant"},
+                           Case{kErrorsButtonId, "Error Counters - Telvorant"}}) {
+    SCOPED_TRACE(test.title);
+    ASSERT_TRUE(Click(Control(test.id)));
+    const HWND opened = FindTopLevelWindow(test.title);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(GetWindow(opened, GW_OWNER), window);
+    EXPECT_FALSE(IsWindowEnabled(window));
+    ASSERT_TRUE(CloseBox(opened));
+    EXPECT_TRUE(IsWindowEnabled(window));
+  }
+}
+
+class ViewerTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    viewerFolder_ = folder_ + "/bin";
+    std::filesystem::create_directory(viewerFolder_);
+  }
+
+  // A stand-in viewer on PATH that writes its one argument beside itself.
+  void InstallFakeViewer() {
+    const std::string script = viewerFolder_ + "/plotan";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/argument.tmp\" &&\n"
+                             "/bin/mv \"${0%/*}/argument.tmp\" \"${0%/*}/argument\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    setenv("PATH", viewerFolder_.c_str(), 1);
+  }
+
+  // What the viewer was started with, once it has written it.
+  std::string ViewerArgument() const {
+    const std::string path = viewerFolder_ + "/argument";
+    for (int wait = 0; wait < 1000 && !std::filesystem::exists(path); ++wait) {
+      usleep(10000);
+    }
+    std::ifstream file(path);
+    std::string argument;
+    std::getline(file, argument);
+    return argument;
+  }
+
+  std::string viewerFolder_;
+};
+
+TEST_F(ViewerTest, ViewStartsTheViewerWithTheUnquotedPath) {
+  InstallFakeViewer();
+  StoreProfile("4");
+  StoreProgram(4, kChargeIdleProgram);
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  Tick();
+
+  AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(Click(RowControl(4, kViewColumn)));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "Need start for first!");
+  EXPECT_EQ(ShownMessageBoxes()[0].title, "channel4");
+  EXPECT_EQ(ShownMessageBoxes()[0].style, 0x30u);
+
+  StartThroughDialog(4, "with blanks.tlv");
+  ASSERT_TRUE(Click(RowControl(4, kStopButtonColumn)));
+  ASSERT_TRUE(Click(RowControl(4, kViewColumn)));
+  EXPECT_EQ(ViewerArgument(), dataFolder_ + "/with blanks.tlv");
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+}
+
+TEST_F(ViewerTest, MissingViewerIsReportedUnderTheCommandLine) {
+  setenv("PATH", viewerFolder_.c_str(), 1);
+  StoreProfile("4");
+  StoreProgram(1, kChargeIdleProgram);
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  Tick();
+  StartThroughDialog(1, "a.tlv");
+
+  AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(Click(RowControl(1, kViewColumn)));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "\"Plotan.exe\" not found");
+  EXPECT_EQ(ShownMessageBoxes()[0].title, "plotan.exe " + dataFolder_ + "/a.tlv");
+  EXPECT_EQ(ShownMessageBoxes()[0].style, 0x10u);
+}
+
+class ClosingTest : public MainWindowTest {
+ protected:
+  static bool QuitPosted() {
+    MSG message{};
+    return PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0 &&
+           message.wParam == 1;
+  }
+};
+
+TEST_F(ClosingTest, NoKeepsTheWindowAndTheRunGoing) {
+  StoreProfile("4");
+  StoreProgram(1, kChargeIdleProgram);
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  Tick();
+  StartThroughDialog(1, "kept.tlv");
+
+  // Ticks go on while the question waits for its answer.
+  const DWORD asked = GetTickCount();
+  AnswerNextMessageBox(IDNO, [asked] {
+    StepTestClock(kTickMilliseconds);
+    return GetTickCount() - asked >= 2000;
+  });
+  ASSERT_TRUE(CloseBox(window));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "Sure to exit?");
+  EXPECT_EQ(ShownMessageBoxes()[0].title, "Telvorant Exit");
+  EXPECT_EQ(ShownMessageBoxes()[0].style, 0x14u);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_TRUE(Channels[1].running);
+  EXPECT_EQ(SimBatteryState(1).currentMilliamps, 500.0);
+  EXPECT_NE(DataFile("kept.tlv").find("\r\n        1"), std::string::npos);
+}
+
+// Also when the last service left the link broken: the currents must not
+// stay on after the program has ended.
+class ClosingYesTest : public ClosingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosingYesTest, SwitchesCurrentsOffClosesThePortAndSavesThePrograms) {
+  StoreProfile("4");
+  StoreProgram(1, kChargeIdleProgram);
+  StoreProgram(2, kChargeIdleProgram);
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  Tick();
+  StartThroughDialog(1, "one.tlv");
+  StartThroughDialog(2, "two.tlv");
+  ASSERT_EQ(SimBatteryState(1).currentMilliamps, 500.0);
+  ASSERT_EQ(SimBatteryState(2).currentMilliamps, 500.0);
+  // An edit made in the channel table reaches the profile on closing.
+  std::strcpy(Channels[3].steps[1].currentText, "-250");
+  Channels[3].steps[1].kind = StepKind::Discharge;
+  Channels[3].sampleRate = 30;
+  if (GetParam()) {
+    BusState = 3;  // a synchronisation point missed
+  }
+
+  AnswerNextMessageBox(IDYES);
+  ASSERT_TRUE(CloseBox(window));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_EQ(SimBatteryState(1).currentMilliamps, 0.0);
+  EXPECT_EQ(SimBatteryState(2).currentMilliamps, 0.0);
+  EXPECT_EQ(BusPortHandle, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(BusState, 1);
+  const std::string written = DataFile("one.tlv");
+  StepTestClock(5000);
+  ProcessPendingMessages();
+  EXPECT_EQ(DataFile("one.tlv"), written);  // the tick is gone
+
+  ClearPrograms();
+  LoadProfile(kProfile);
+  EXPECT_EQ(Channels[3].sampleRate, 30);
+  EXPECT_EQ(Channels[3].steps[1].kind, StepKind::Discharge);
+  EXPECT_STREQ(Channels[3].steps[1].currentText, "-250");
+  EXPECT_EQ(Channels[1].steps[1].kind, StepKind::Charge);
+  EXPECT_EQ(Channels[1].steps[2].kind, StepKind::Idle);
+  EXPECT_TRUE(OpenBusPort(kPort));  // the simulator's port was given back
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkAtExit, ClosingYesTest, ::testing::Bool());
+
+}  // namespace

@@ -1,0 +1,307 @@
+#include "ui/profile_editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/ui/profile_windows_fixture.h"
+
+namespace {
+
+// The editor over a plain top-level window standing in for the profile list.
+class ProfileEditorTest : public ProfileWindowsTest {
+ protected:
+  void SetUp() override {
+    ProfileWindowsTest::SetUp();
+    WNDCLASSEXA ownerClass{};
+    ownerClass.cbSize = sizeof ownerClass;
+    ownerClass.lpfnWndProc = DefWindowProcA;
+    ownerClass.hInstance = ProgramInstance;
+    ownerClass.lpszClassName = "TESTOWNER";
+    RegisterClassExA(&ownerClass);
+    owner_ = CreateWindowExA(0, "TESTOWNER", "owner", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0,
+                             280, 200, nullptr, nullptr, ProgramInstance, nullptr);
+  }
+
+  HWND Open(const char* name) {
+    editor_ = OpenProfileEditorWindow(owner_, name);
+    return editor_;
+  }
+
+  HWND Item(int id) const { return GetDlgItem(editor_, id); }
+  std::string Field(int id) const { return ControlText(Item(id)); }
+
+  void Type(int id, const char* text) { ASSERT_TRUE(Act(TypeText(Item(id), text))); }
+
+  void FillIn(const char* name, const char* channels, const char* port, const char* dataPath) {
+    Type(kEditorNameFieldId, name);
+    Type(kEditorChannelsFieldId, channels);
+    Type(kEditorPortFieldId, port);
+    Type(kEditorDataPathFieldId, dataPath);
+  }
+
+  bool Click(int id) { return Act(ClickControl(Item(id))); }
+
+  bool EditorOpen() const { return IsWindow(editor_) != FALSE; }
+
+  HWND owner_ = nullptr;
+  HWND editor_ = nullptr;
+};
+
+TEST_F(ProfileEditorTest, ControlsArePlacedAsLaidOut) {
+  struct Expected {
+    int id;
+    const char* text;
+    RECT rect;
+  };
+  const Expected expected[] = {
+      {100, "Profile name:", {5, 10, 75, 25}},  {101, "", {75, 8, 275, 28}},
+      {102, "Data path:", {5, 55, 75, 70}},     {103, "", {75, 53, 275, 73}},
+      {104, "Browse", {280, 53, 340, 73}},      {105, "COM-port:", {5, 80, 75, 95}},
+      {106, "", {75, 78, 135, 98}},             {107, "Detect", {140, 78, 200, 98}},
+      {110, "Channels:", {5, 105, 75, 120}},    {111, "", {75, 103, 135, 123}},
+      {108, "Save", {200, 145, 260, 165}},      {109, "Cancel", {275, 145, 335, 165}},
+  };
+  Open("");
+
+  RECT outer;
+  GetWindowRect(editor_, &outer);
+  EXPECT_EQ(outer.right - outer.left, 360);
+  EXPECT_EQ(outer.bottom - outer.top, 205);
+  for (const Expected& control : expected) {
+    SCOPED_TRACE(control.id);
+    const RECT rect = ControlRect(Item(control.id));
+    EXPECT_EQ(Field(control.id), control.text);
+    EXPECT_EQ(rect.left, control.rect.left);
+    EXPECT_EQ(rect.top, control.rect.top);
+    EXPECT_EQ(rect.right, control.rect.right);
+    EXPECT_EQ(rect.bottom, control.rect.bottom);
+    EXPECT_EQ(ControlFont(Item(control.id)), NormalFont);
+  }
+  for (const int field : {101, 103, 106, 111}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(GetWindowLongA(Item(field), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+    EXPECT_EQ(GetWindowLongA(Item(field), GWL_STYLE) & ES_AUTOHSCROLL, ES_AUTOHSCROLL);
+  }
+}
+
+TEST_F(ProfileEditorTest, OpensWithTheStoredTextsAndTheOwnerDisabled) {
+  StoreProfile("Lab A", " 4", "COM3", "/data/lab a");
+
+  Open("Lab A");
+
+  EXPECT_NE(FindTopLevelWindow("Edit - Profile"), nullptr);
+  EXPECT_TRUE(ControlVisible(editor_));
+  EXPECT_FALSE(IsWindowEnabled(owner_));
+  EXPECT_EQ(Field(kEditorNameFieldId), "Lab A");
+  EXPECT_EQ(Field(kEditorChannelsFieldId), " 4");
+  EXPECT_EQ(Field(kEditorPortFieldId), "COM3");
+  EXPECT_EQ(Field(kEditorDataPathFieldId), "/data/lab a");
+}
+
+TEST_F(ProfileEditorTest, NewProfileOpensEmpty) {
+  StoreProfile("Lab A", "4", "COM3", "/data");
+
+  Open("");
+
+  EXPECT_NE(FindTopLevelWindow("New - Profile"), nullptr);
+  for (const int field : {kEditorNameFieldId, kEditorChannelsFieldId, kEditorPortFieldId,
+                          kEditorDataPathFieldId}) {
+    EXPECT_EQ(Field(field), "");
+  }
+}
+
+TEST_F(ProfileEditorTest, SaveStoresTheTypedTextsAndClosesWithoutEndingTheProgram) {
+  Open("");
+  FillIn("Lab B", " 7", "com12", "/srv/lab b");
+
+  ASSERT_TRUE(Click(kEditorSaveButtonId));
+
+  EXPECT_FALSE(EditorOpen());
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(StoredTexts("Lab B"), (std::vector<std::string>{"Lab B", " 7", "com12", "/srv/lab b"}));
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_EQ(QueuedQuitCode(), -1);
+}
+
+TEST_F(ProfileEditorTest, SaveFindsTheProfileByTheNameInTheField) {
+  StoreProfile("Lab A", "4", "COM3", "/a");
+  StoreProfile("Lab C", "2", "COM9", "/c");
+
+  Open("Lab A");
+  Type(kEditorNameFieldId, "Lab A2");
+  ASSERT_TRUE(Click(kEditorSaveButtonId));
+  Open("");
+  FillIn("Lab C", "5", "", "");
+  ASSERT_TRUE(Click(kEditorSaveButtonId));
+
+  EXPECT_EQ(StoredTexts("Lab A"), (std::vector<std::string>{"Lab A", "4", "COM3", "/a"}));
+  EXPECT_EQ(StoredTexts("Lab A2"), (std::vector<std::string>{"Lab A2", "4", "COM3", "/a"}));
+  EXPECT_EQ(StoredTexts("Lab C"), (std::vector<std::string>{"Lab C", "5", "", ""}));
+  EXPECT_EQ(ListedNames().size(), 3U);
+}
+
+TEST_F(ProfileEditorTest, ChannelCountsOutsideOneToTenAreRefused) {
+  const char* refused[] = {"0", "11", "-1", "two", "", "+3", "3x", "4294967297"};
+  for (const char* channels : refused) {
+    SCOPED_TRACE(channels);
+    ClearShownRecords();
+    Open("");
+    FillIn("Lab", channels, "COM1", "/d");
+    AnswerNextMessageBox(IDOK);
+
+    ASSERT_TRUE(Click(kEditorSaveButtonId));
+
+    ASSERT_EQ(ShownMessageBoxes().size(), 1U);
+    ExpectMessageBox(ShownMessageBoxes()[0], editor_, "Enter correct number of channels",
+                     "Error!");
+    EXPECT_TRUE(EditorOpen());
+    EXPECT_EQ(Field(kEditorChannelsFieldId), channels);
+    EXPECT_TRUE(ListedNames().empty());
+    DestroyWindow(editor_);
+  }
+  for (const char* channels : {"1", "10", " 10"}) {
+    SCOPED_TRACE(channels);
+    Open("");
+    FillIn(channels, channels, "COM1", "/d");
+    ASSERT_TRUE(Click(kEditorSaveButtonId));
+    EXPECT_FALSE(EditorOpen());
+    EXPECT_EQ(StoredTexts(channels)[1], channels);
+  }
+}
+
+TEST_F(ProfileEditorTest, EmptyNameIsReportedBeforeTheChannelCountAndNothingIsStored) {
+  struct Case {
+    const char* channels;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"4", {"You should provide the profile name"}},
+      {"0", {"You should provide the profile name", "Enter correct number of channels"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    ClearShownRecords();
+    Open("");
+    FillIn("", c.channels, "COM1", "/d");
+    for (size_t box = 0; box < c.messages.size(); ++box) {
+      AnswerNextMessageBox(IDOK);
+    }
+
+    ASSERT_TRUE(Click(kEditorSaveButtonId));
+
+    ASSERT_EQ(ShownMessageBoxes().size(), c.messages.size());
+    for (size_t box = 0; box < c.messages.size(); ++box) {
+      ExpectMessageBox(ShownMessageBoxes()[box], editor_, c.messages[box].c_str(), "Error!");
+    }
+    EXPECT_TRUE(EditorOpen());
+    EXPECT_FALSE(IsWindowEnabled(owner_));
+    DestroyWindow(editor_);
+  }
+  HKEY root = nullptr;
+  EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, kProfileRootPath, &root), ERROR_SUCCESS);
+}
+
+TEST_F(ProfileEditorTest, LongNameIsCutToItsFirst79Characters) {
+  const std::string longName(90, 'n');
+  const std::string cut(79, 'n');
+  StoreProfile(cut.c_str(), "1", "COM1", "/old");
+
+  Open("");
+  FillIn(longName.c_str(), "2", "COM2", "/new");
+  ASSERT_TRUE(Click(kEditorSaveButtonId));
+
+  EXPECT_EQ(ListedNames(), std::vector<std::string>{cut});
+  EXPECT_EQ(StoredTexts(cut.c_str()), (std::vector<std::string>{cut, "2", "COM2", "/new"}));
+}
+
+// A count typed with blanks after it passes the field's check; stored with
+// them it would open the profile with ten channels instead.
+TEST_F(ProfileEditorTest, ChannelCountOpensAsCheckedWhenTypedWithTrailingBlanks) {
+  Open("");
+  FillIn("Lab", " 3  ", "COM1", "/d");
+
+  ASSERT_TRUE(Click(kEditorSaveButtonId));
+
+  EXPECT_EQ(StoredTexts("Lab")[1], " 3");
+  ProfileKeyPath keyPath;
+  ASSERT_TRUE(FindProfileKey("Lab", keyPath));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, keyPath.text, &key), ERROR_SUCCESS);
+  ReadProfileSettings(key);
+  RegCloseKey(key);
+  EXPECT_EQ(ProfileSettings.channelCount, 3);
+}
+
+TEST_F(ProfileEditorTest, CancelAndTheCloseBoxStoreNothing) {
+  const std::function<bool(HWND)> closers[] = {
+      [](HWND editor) { return Act(ClickDialogItem(editor, kEditorCancelButtonId)); },
+      [](HWND editor) { return Act(CloseWithCloseBox(editor)); },
+  };
+  for (const auto& close : closers) {
+    Open("");
+    FillIn("Lab", "4", "COM1", "/d");
+
+    ASSERT_TRUE(close(editor_));
+
+    EXPECT_FALSE(EditorOpen());
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_TRUE(ListedNames().empty());
+    EXPECT_EQ(QueuedQuitCode(), -1);
+  }
+}
+
+TEST_F(ProfileEditorTest, DetectFillsInThePortTheSimulatorAnswersOn) {
+  AttachStationSimulator(5);
+  AttachStationSimulator(9);
+  Open("");
+  Type(kEditorPortFieldId, "COM2");
+
+  ASSERT_TRUE(Click(kEditorDetectButtonId));
+
+  EXPECT_EQ(Field(kEditorPortFieldId), "COM5");
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_EQ(BusPortHandle, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(BusState, kBusNoPort);
+}
+
+TEST_F(ProfileEditorTest, DetectWithoutACardWarnsAndKeepsThePortText) {
+  Open("");
+  Type(kEditorPortFieldId, "COM2");
+  AnswerNextMessageBox(IDOK);
+
+  ASSERT_TRUE(Click(kEditorDetectButtonId));
+
+  ASSERT_EQ(ShownMessageBoxes().size(), 1U);
+  ExpectMessageBox(ShownMessageBoxes()[0], editor_, "TQ-Inteface card not detected", "Error!");
+  EXPECT_EQ(Field(kEditorPortFieldId), "COM2");
+}
+
+TEST_F(ProfileEditorTest, BrowseTakesTheChosenFolderOnly) {
+  const std::string chosen = folder_ + "/lab data";
+  std::filesystem::create_directory(chosen);
+  Open("");
+  Type(kEditorDataPathFieldId, "/typed");
+
+  CancelNextFolderDialog();
+  ASSERT_TRUE(Click(kEditorBrowseButtonId));
+  EXPECT_EQ(Field(kEditorDataPathFieldId), "/typed");
+  AnswerNextFolderDialogWithoutPath();
+  ASSERT_TRUE(Click(kEditorBrowseButtonId));
+  EXPECT_EQ(Field(kEditorDataPathFieldId), "/typed");
+  AnswerNextFolderDialog(chosen.c_str());
+  ASSERT_TRUE(Click(kEditorBrowseButtonId));
+  EXPECT_EQ(Field(kEditorDataPathFieldId), chosen);
+
+  ASSERT_EQ(ShownDialogs().size(), 3U);
+  for (const ShownDialog& dialog : ShownDialogs()) {
+    EXPECT_TRUE(dialog.chooseFolder);
+    EXPECT_EQ(dialog.owner, editor_);
+    EXPECT_EQ(dialog.title, "Choose DATA folder");
+  }
+  EXPECT_TRUE(ListedNames().empty());
+}
+
+}  // namespace

@@ -1,0 +1,545 @@
+#include "ui/program_setup_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buslink/bus_port.h"
+#include "engine/run_control.h"
+#include "platform/serial/serial.h"
+#include "platform/window/operator_driver.h"
+#include "platform/window/renderer.h"
+#include "program_windows_fixture.h"
+#include "settings/profile_store.h"
+#include "settings/step_parameters.h"
+#include "sim/station_simulator.h"
+#include "ui/shared_resources.h"
+#include "ui/window_record.h"
+
+namespace {
+
+using program_windows::ProgramWindowsTest;
+
+// 2026-01-05 09:00 UTC, the test clock's start.
+constexpr int32_t kStartSeconds = 1767603600;
+constexpr int kPort = 7;
+
+constexpr int kAnchorLeft = 400;
+constexpr int kAnchorTop = 75;
+
+std::string CaptionOf(int16_t channel) {
+  return "channel" + std::to_string(channel) + " - Program Setup - Telvorant";
+}
+
+WindowKind KindOfClass(const char* className) {
+  const std::string name = className;
+  return name == "BUTTON" ? WindowKind::Button
+         : name == "STATIC" ? WindowKind::Static
+         : name == "EDIT"   ? WindowKind::Edit
+                            : WindowKind::ComboBox;
+}
+
+int FieldId(int step, int offset) { return StepControlId(step, offset); }
+
+// Everything the window may write into a channel, as one comparable text;
+// the duration number of a Stop or Cycle step is left out, as nothing reads it.
+std::string ProgramDump(int16_t channel) {
+  const ChannelRecord& record = Channels[channel];
+  std::string dump = "rate " + std::to_string(record.sampleRate) + "\n";
+  for (int step = 1; step <= kStepCount; ++step) {
+    const ProgramStep& s = record.steps[step];
+    const bool timeRead = s.kind != StepKind::Stop && s.kind != StepKind::Cycle;
+    char line[256];
+    std::snprintf(line, sizeof line, "%d kind %d I %g [%s] low %g [%s] up %g [%s] t %g [%s]\n",
+                  step, static_cast<int>(s.kind), s.current, s.currentText, s.uLow, s.uLowText,
+                  s.uUp, s.uUpText, timeRead ? s.time : 0.0, s.timeText);
+    dump += line;
+  }
+  return dump;
+}
+
+void StoreStep(int16_t channel, int16_t step, StepKind kind, const StepFieldTexts& texts) {
+  Channels[channel].steps[step].kind = kind;
+  ASSERT_TRUE(ValidateStepFields(channel, step, true, kind, texts, {true, true, true, true}));
+}
+
+class ProgramSetupWindowTest : public ProgramWindowsTest {
+ protected:
+  void SetUp() override {
+    ProgramWindowsTest::SetUp();
+    ProfileSettings.channelCount = 4;
+    owner = OpenOwnerWindow();
+    anchor = CreateWindowExA(0, "BUTTON", "Setup", WS_CHILD | WS_VISIBLE, kAnchorLeft, kAnchorTop,
+                             40, 20, owner, reinterpret_cast<HMENU>(std::intptr_t{310}),
+                             ProgramInstance, nullptr);
+  }
+
+  // Destroying the owner destroys a setup window left open, so the records
+  // of both are released as in the program.
+  void TearDown() override {
+    DestroyWindow(owner);
+    CloseBusPort();
+    DetachAllPortDevices();
+    ProgramWindowsTest::TearDown();
+  }
+
+  // Opens as the main window does; the window is found by its caption.
+  HWND Open(int16_t channel) {
+    const std::string title = "channel" + std::to_string(channel);
+    OpenProgramSetupWindow(owner, channel, title.c_str(), anchor);
+    ProcessPendingMessages();
+    const HWND window = FindTopLevelWindow(CaptionOf(channel).c_str());
+    EXPECT_NE(window, nullptr) << CaptionOf(channel);
+    return window;
+  }
+
+  static void Type(HWND window, int id, const char* text) {
+    ASSERT_TRUE(TypeText(GetDlgItem(window, id), text)) << "field " << id;
+    ProcessPendingMessages();
+  }
+
+  static void ChooseKind(HWND window, int step, StepKind kind) {
+    ASSERT_TRUE(ChooseItem(GetDlgItem(window, FieldId(step, kKindListOffset)),
+                           static_cast<int>(kind)));
+    ProcessPendingMessages();
+  }
+
+  static void Click(HWND window, int id) {
+    ASSERT_TRUE(ClickDialogItem(window, id)) << "control " << id;
+    ProcessPendingMessages();
+  }
+
+  static std::string Text(HWND window, int id) { return ControlText(GetDlgItem(window, id)); }
+
+  static std::vector<bool> RowFieldsEnabled(HWND window, int step) {
+    std::vector<bool> enabled;
+    for (const int offset : {kCurrentFieldOffset, kLowerLimitFieldOffset, kUpperLimitFieldOffset,
+                             kDurationFieldOffset}) {
+      enabled.push_back(ControlEnabled(GetDlgItem(window, FieldId(step, offset))));
+    }
+    return enabled;
+  }
+
+  // Clicks "Set", answering the one error box it must show.
+  static void SetExpectingError(HWND window) {
+    ClearShownRecords();
+    AnswerNextMessageBox(IDOK);
+    Click(window, kSetButtonId);
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    const ShownMessageBox& box = ShownMessageBoxes()[0];
+    EXPECT_EQ(box.owner, window);
+    EXPECT_EQ(box.text, "Set valid parameter");
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.style, MB_ICONERROR);
+  }
+
+  HWND owner = nullptr;
+  HWND anchor = nullptr;
+};
+
+TEST_F(ProgramSetupWindowTest, ControlsAreCreatedFromTheLayoutInTableOrder) {
+  const HWND window = Open(3);
+  ASSERT_NE(window, nullptr);
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  ASSERT_EQ(children.size(), kProgramSetupLayout.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    const SetupControl& expected = kProgramSetupLayout[i];
+    const HWND control = children[i];
+    SCOPED_TRACE(std::to_string(i) + " " + expected.className + " " + std::to_string(expected.id));
+    WindowFacts facts{};
+    ASSERT_TRUE(GetWindowFacts(control, &facts));
+    EXPECT_EQ(facts.kind, KindOfClass(expected.className));
+    EXPECT_EQ(GetDlgCtrlID(control), expected.id);
+    const RECT rect = ControlRect(control);
+    EXPECT_EQ(rect.left, expected.x);
+    EXPECT_EQ(rect.top, expected.y);
+    EXPECT_EQ(rect.right - rect.left, expected.width);
+    EXPECT_EQ(rect.bottom - rect.top, expected.height);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & ~WS_DISABLED,
+              expected.style);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)), expected.exStyle);
+    EXPECT_EQ(ControlFont(control) == NormalFont, expected.normalFont);
+    if (std::strcmp(expected.className, "EDIT") != 0 &&
+        std::strcmp(expected.className, "COMBOBOX") != 0) {
+      EXPECT_EQ(ControlText(control), expected.text);
+    }
+  }
+}
+
+// The layout as the window's description gives it, row 3 standing for every
+// row, written out independently of the table.
+TEST_F(ProgramSetupWindowTest, LayoutTableFollowsTheDescription) {
+  constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+  constexpr DWORD kField = kChild | ES_AUTOHSCROLL | WS_TABSTOP;
+  const std::vector<SetupControl> described = {
+      {"STATIC", "N", -1, 10, 20, 20, 15, kChild | SS_CENTER, 0, true},
+      {"STATIC", "Go", -1, 30, 20, 20, 15, kChild | SS_CENTER, 0, true},
+      {"STATIC", "Label", -1, 50, 20, 45, 15, kChild | SS_CENTER, 0, true},
+      {"STATIC", "I, mA", -1, 125, 20, 45, 15, kChild | SS_CENTER, 0, true},
+      {"STATIC", "Ulow, mV", -1, 175, 20, 45, 15, kChild | SS_CENTER, 0, true},
+      {"STATIC", "Uup, mV", -1, 225, 20, 45, 15, kChild | SS_CENTER, 0, true},
+      {"STATIC", "Time, s", -1, 275, 20, 45, 15, kChild | SS_CENTER, 0, true},
+      {"STATIC", "", -1, 5, 40, 300, 2, kChild | SS_SUNKEN, 0, false},
+      {"STATIC", "3", 600, 10, 100, 20, 15, kChild | SS_CENTER, 0, true},
+      {"COMBOBOX", "", 602, 50, 97, 70, 120, kChild | CBS_DROPDOWNLIST | WS_TABSTOP, 0, true},
+      {"EDIT", "", 603, 125, 97, 45, 20, kField, WS_EX_CLIENTEDGE, true},
+      {"EDIT", "", 604, 175, 97, 45, 20, kField, WS_EX_CLIENTEDGE, true},
+      {"EDIT", "", 605, 225, 97, 45, 20, kField, WS_EX_CLIENTEDGE, true},
+      {"EDIT", "", 606, 275, 97, 45, 20, kField, WS_EX_CLIENTEDGE, true},
+      {"BUTTON", "", 201, 30, 50, 20, 15, kChild | BS_AUTORADIOBUTTON | WS_GROUP, 0, false},
+      {"BUTTON", "", 601, 30, 100, 20, 15, kChild | BS_AUTORADIOBUTTON, 0, false},
+      {"BUTTON", "", 1601, 30, 225, 20, 15, kChild | BS_AUTORADIOBUTTON, 0, false},
+      {"STATIC", "", -1, 5, 250, 300, 2, kChild | SS_SUNKEN, 0, false},
+      {"STATIC", "Sample rate, s", -1, 5, 260, 112, 15, kChild | SS_CENTER, 0, true},
+      {"EDIT", "", 120, 115, 257, 60, 20, kField | WS_GROUP, WS_EX_CLIENTEDGE, true},
+      {"STATIC", "", -1, 5, 285, 300, 2, kChild | SS_SUNKEN, 0, false},
+      {"BUTTON", "Copy", 112, 5, 295, 40, 20, kChild | WS_GROUP, 0, true},
+      {"COMBOBOX", "From", 113, 47, 294, 80, 120, kChild | CBS_DROPDOWNLIST | WS_VSCROLL, 0, true},
+      {"BUTTON", "Clear", 114, 139, 295, 40, 20, kChild, 0, true},
+      {"BUTTON", "Set", 104, 205, 295, 60, 20, kChild, 0, true},
+      {"BUTTON", "Cancel", 105, 270, 295, 60, 20, kChild, 0, true},
+  };
+  // Where each described control sits in the creation order.
+  const std::vector<size_t> positions = {0,  1,  2,  3,  4,  5,  6,  7,  20, 21, 22, 23, 24,
+                                         25, 56, 58, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72};
+  ASSERT_EQ(kProgramSetupLayout.size(), 73u);
+  ASSERT_EQ(positions.size(), described.size());
+  for (size_t i = 0; i < described.size(); ++i) {
+    const SetupControl& want = described[i];
+    const SetupControl& have = kProgramSetupLayout[positions[i]];
+    SCOPED_TRACE(std::to_string(positions[i]) + " " + want.className + " " + want.text);
+    EXPECT_STREQ(have.className, want.className);
+    EXPECT_STREQ(have.text, want.text);
+    EXPECT_EQ(have.id, want.id);
+    EXPECT_EQ(have.x, want.x);
+    EXPECT_EQ(have.y, want.y);
+    EXPECT_EQ(have.width, want.width);
+    EXPECT_EQ(have.height, want.height);
+    EXPECT_EQ(have.style, want.style);
+    EXPECT_EQ(have.exStyle, want.exStyle);
+    EXPECT_EQ(have.normalFont, want.normalFont);
+  }
+}
+
+TEST_F(ProgramSetupWindowTest, OpensBesideItsAnchorWithListsFilledAndOwnerDisabled) {
+  const HWND window = Open(3);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(GetWindow(window, GW_OWNER), owner);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & ~WS_VISIBLE,
+            WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 335);
+  EXPECT_EQ(client.bottom, 325);
+  RECT outer{};
+  RECT anchorRect{};
+  GetWindowRect(window, &outer);
+  GetWindowRect(anchor, &anchorRect);
+  EXPECT_EQ(outer.right, anchorRect.right);
+  EXPECT_EQ(outer.top, anchorRect.top);
+
+  const WindowRecord* record = GetWindowRecord(window, WM_NULL, 0, 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->quitCode, 0);
+  EXPECT_EQ(record->channel, 3);
+  EXPECT_STREQ(record->text, "channel3");
+
+  for (int step = 1; step <= kStepCount; ++step) {
+    EXPECT_EQ(ControlItems(GetDlgItem(window, FieldId(step, kKindListOffset))),
+              (std::vector<std::string>{"Stop", "Charge", "Discharge", "Idle", "Cycle"}));
+  }
+  EXPECT_EQ(ControlItems(GetDlgItem(window, kSourceListId)),
+            (std::vector<std::string>{"channel 1", "channel 2", "channel 3", "channel 4"}));
+  EXPECT_EQ(ControlSelection(GetDlgItem(window, kSourceListId)), 0);
+  EXPECT_FALSE(ControlTakesInput(owner));
+}
+
+TEST_F(ProgramSetupWindowTest, NeverSetUpChannelShowsStopsAndRefusesItsZeroSampleRate) {
+  const HWND window = Open(2);
+  ASSERT_NE(window, nullptr);
+  for (int step = 1; step <= kStepCount; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(Text(window, FieldId(step, kKindListOffset)), "Stop");
+    EXPECT_EQ(RowFieldsEnabled(window, step), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(Text(window, FieldId(step, kCurrentFieldOffset)), "");
+  }
+  EXPECT_EQ(Text(window, kSampleRateFieldId), "0");
+  const std::string before = ProgramDump(2);
+
+  SetExpectingError(window);
+  EXPECT_EQ(GetFocus(), GetDlgItem(window, kSampleRateFieldId));
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(ProgramDump(2), before);
+}
+
+TEST_F(ProgramSetupWindowTest, SetStoresTypedTextsAndNumbersAndTheNextOpeningShowsThem) {
+  HWND window = Open(1);
+  Type(window, kSampleRateFieldId, "1m");
+  ChooseKind(window, 1, StepKind::Charge);
+  Type(window, FieldId(1, kCurrentFieldOffset), "500");
+  Type(window, FieldId(1, kUpperLimitFieldOffset), "4200");
+  Type(window, FieldId(1, kDurationFieldOffset), "1h30m");
+  ChooseKind(window, 2, StepKind::Idle);
+  Type(window, FieldId(2, kLowerLimitFieldOffset), "-2.5e1");
+  ChooseKind(window, 3, StepKind::Cycle);
+  ClearShownRecords();
+  Click(window, kSetButtonId);
+
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(ControlTakesInput(owner));
+  const ChannelRecord& channel = Channels[1];
+  EXPECT_EQ(channel.sampleRate, 60);
+  const ProgramStep& charge = channel.steps[1];
+  EXPECT_EQ(charge.kind, StepKind::Charge);
+  EXPECT_STREQ(charge.currentText, "500");
+  EXPECT_EQ(charge.current, 500.0);
+  EXPECT_STREQ(charge.uLowText, "");
+  EXPECT_STREQ(charge.uUpText, "4200");
+  EXPECT_EQ(charge.uUp, 4200.0);
+  EXPECT_STREQ(charge.timeText, "1h30m");
+  EXPECT_EQ(charge.time, 5400.0);
+  EXPECT_EQ(channel.steps[2].kind, StepKind::Idle);
+  EXPECT_STREQ(channel.steps[2].uLowText, "-2.5e1");
+  EXPECT_EQ(channel.steps[2].uLow, -25.0);
+  EXPECT_EQ(channel.steps[3].kind, StepKind::Cycle);
+  EXPECT_EQ(channel.steps[4].kind, StepKind::Stop);
+
+  window = Open(1);
+  EXPECT_EQ(Text(window, kSampleRateFieldId), "60");
+  EXPECT_EQ(Text(window, FieldId(1, kKindListOffset)), "Charge");
+  EXPECT_EQ(Text(window, FieldId(1, kDurationFieldOffset)), "1h30m");
+  EXPECT_EQ(Text(window, FieldId(2, kKindListOffset)), "Idle");
+  EXPECT_EQ(RowFieldsEnabled(window, 2), (std::vector<bool>{false, true, true, true}));
+  EXPECT_FALSE(ControlModified(GetDlgItem(window, FieldId(1, kCurrentFieldOffset))));
+  EXPECT_TRUE(ControlModified(GetDlgItem(window, kSampleRateFieldId)));
+}
+
+// Each case leaves one entry invalid among valid ones; "Set" names the first
+// invalid field and stores nothing, not even the valid entries before it.
+TEST_F(ProgramSetupWindowTest, InvalidEntryShowsTheErrorFocusesItsFieldAndStoresNothing) {
+  struct Case {
+    const char* name;
+    const char* sampleRate;
+    const char* row2Current;
+    const char* row3Low;
+    const char* row3Up;
+    const char* row3Time;
+    int failingField;
+  };
+  const std::string tooLong = std::string(38, '0') + "1.5";
+  const Case cases[] = {
+      {"sample rate below one second", "0s", "100", "", "", "", kSampleRateFieldId},
+      {"sample rate with a point", "1.5h", "", "", "", "", kSampleRateFieldId},
+      {"required current empty", "10", "", "", "", "", FieldId(2, kCurrentFieldOffset)},
+      {"current with a trailing blank", "10", "100 ", "", "", "", FieldId(2, kCurrentFieldOffset)},
+      {"lower limit with a comma", "10", "100", "1,5", "", "", FieldId(3, kLowerLimitFieldOffset)},
+      {"upper limit before duration", "10", "100", "", "abc", "1h 30m",
+       FieldId(3, kUpperLimitFieldOffset)},
+      {"duration in upper case", "10", "100", "", "", "5H", FieldId(3, kDurationFieldOffset)},
+      {"current longer than a step text", "10", tooLong.c_str(), "", "", "",
+       FieldId(2, kCurrentFieldOffset)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND window = Open(1);
+    const std::string before = ProgramDump(1);
+    Type(window, kSampleRateFieldId, c.sampleRate);
+    ChooseKind(window, 1, StepKind::Idle);
+    Type(window, FieldId(1, kDurationFieldOffset), "5");
+    ChooseKind(window, 2, StepKind::Discharge);
+    Type(window, FieldId(2, kCurrentFieldOffset), c.row2Current);
+    ChooseKind(window, 3, StepKind::Charge);
+    Type(window, FieldId(3, kCurrentFieldOffset), "200");
+    Type(window, FieldId(3, kLowerLimitFieldOffset), c.row3Low);
+    Type(window, FieldId(3, kUpperLimitFieldOffset), c.row3Up);
+    Type(window, FieldId(3, kDurationFieldOffset), c.row3Time);
+
+    SetExpectingError(window);
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, c.failingField));
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(ControlTakesInput(owner));
+    EXPECT_EQ(ProgramDump(1), before);
+    Click(window, kCancelButtonId);
+  }
+}
+
+TEST_F(ProgramSetupWindowTest, RowLeftAloneIsNeitherCheckedNorStored) {
+  Channels[1].sampleRate = 10;
+  Channels[1].steps[2].kind = StepKind::Charge;
+  std::strcpy(Channels[1].steps[2].currentText, "abc");
+  Channels[1].steps[2].current = 77;
+  const HWND window = Open(1);
+  ChooseKind(window, 1, StepKind::Idle);
+  Click(window, kSetButtonId);
+
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(Channels[1].steps[1].kind, StepKind::Idle);
+  EXPECT_STREQ(Channels[1].steps[2].currentText, "abc");
+  EXPECT_EQ(Channels[1].steps[2].current, 77.0);
+}
+
+TEST_F(ProgramSetupWindowTest, KindChoiceEnablesTheFieldsItUses) {
+  const HWND window = Open(1);
+  const struct {
+    StepKind kind;
+    std::vector<bool> enabled;
+  } cases[] = {
+      {StepKind::Charge, {true, true, true, true}},
+      {StepKind::Idle, {false, true, true, true}},
+      {StepKind::Discharge, {true, true, true, true}},
+      {StepKind::Cycle, {false, false, false, false}},
+      {StepKind::Stop, {false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    ChooseKind(window, 4, c.kind);
+    EXPECT_EQ(RowFieldsEnabled(window, 4), c.enabled);
+    EXPECT_EQ(RowFieldsEnabled(window, 5), (std::vector<bool>{false, false, false, false}));
+  }
+}
+
+TEST_F(ProgramSetupWindowTest, TabMovesThroughEnabledFieldsInCreationOrderAndWraps) {
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    Channels[1].steps[step].kind = step == 2 ? StepKind::Cycle : StepKind::Charge;
+  }
+  const HWND window = Open(1);
+  std::vector<int> expected;
+  for (int step = 1; step <= kStepCount; ++step) {
+    expected.push_back(FieldId(step, kKindListOffset));
+    if (step != 2) {
+      for (int offset = kCurrentFieldOffset; offset <= kDurationFieldOffset; ++offset) {
+        expected.push_back(FieldId(step, offset));
+      }
+    }
+  }
+  expected.push_back(kSampleRateFieldId);
+  expected.push_back(FieldId(1, kKindListOffset));
+
+  ASSERT_TRUE(FocusControl(GetDlgItem(window, kSampleRateFieldId)));
+  ProcessPendingMessages();
+  std::vector<int> visited;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(PressTab(window));
+    ProcessPendingMessages();
+    visited.push_back(GetDlgCtrlID(GetFocus()));
+  }
+  EXPECT_EQ(visited, expected);
+}
+
+TEST_F(ProgramSetupWindowTest, CopyShowsTheSourceAndSetGivesItToTheEditedChannel) {
+  Channels[2].sampleRate = 30;
+  StoreStep(2, 1, StepKind::Discharge, {"-750", "3000", "", "2h"});
+  StoreStep(2, 2, StepKind::Cycle, {"", "", "", ""});
+  Channels[1].sampleRate = 5;
+  StoreStep(1, 3, StepKind::Idle, {"", "", "", "60"});
+  const std::string channel1Before = ProgramDump(1);
+
+  const HWND window = Open(1);
+  ASSERT_TRUE(ChooseItem(GetDlgItem(window, kSourceListId), 1));
+  ProcessPendingMessages();
+  Click(window, kCopyButtonId);
+  EXPECT_EQ(Text(window, FieldId(1, kKindListOffset)), "Discharge");
+  EXPECT_EQ(Text(window, FieldId(1, kCurrentFieldOffset)), "-750");
+  EXPECT_EQ(Text(window, FieldId(3, kKindListOffset)), "Stop");
+  EXPECT_EQ(Text(window, kSampleRateFieldId), "30");
+  EXPECT_TRUE(ControlModified(GetDlgItem(window, FieldId(3, kDurationFieldOffset))));
+  EXPECT_EQ(ProgramDump(1), channel1Before);
+
+  Click(window, kSetButtonId);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(ProgramDump(1), ProgramDump(2));
+}
+
+TEST_F(ProgramSetupWindowTest, ClearTurnsEveryRowToStopKeepingTextsUntilSetStoresThem) {
+  Channels[1].sampleRate = 10;
+  StoreStep(1, 1, StepKind::Charge, {"500", "2800", "4200", "1h"});
+  StoreStep(1, 2, StepKind::Idle, {"", "", "", "10m"});
+  const HWND window = Open(1);
+  Click(window, kClearButtonId);
+  for (int step = 1; step <= kStepCount; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(Text(window, FieldId(step, kKindListOffset)), "Stop");
+    EXPECT_EQ(RowFieldsEnabled(window, step), (std::vector<bool>{false, false, false, false}));
+  }
+  EXPECT_EQ(Text(window, FieldId(1, kCurrentFieldOffset)), "500");
+  EXPECT_EQ(Channels[1].steps[1].kind, StepKind::Charge);
+
+  Click(window, kSetButtonId);
+  const ProgramStep& first = Channels[1].steps[1];
+  EXPECT_EQ(first.kind, StepKind::Stop);
+  EXPECT_STREQ(first.currentText, "500");
+  EXPECT_STREQ(first.uUpText, "4200");
+  EXPECT_EQ(first.current, 0.0);
+  EXPECT_EQ(first.uLow, 0.0);
+  EXPECT_EQ(first.uUp, 0.0);
+  EXPECT_STREQ(Channels[1].steps[2].timeText, "10m");
+  EXPECT_EQ(Channels[1].steps[2].kind, StepKind::Stop);
+}
+
+TEST_F(ProgramSetupWindowTest, EveryWayOfClosingEnablesTheOwnerAndOnlySetKeepsEntries) {
+  enum class Close { Cancel, CloseBox, Set };
+  for (const Close how : {Close::Cancel, Close::CloseBox, Close::Set}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    Channels[1].sampleRate = 10;
+    const HWND window = Open(1);
+    EXPECT_FALSE(ControlTakesInput(owner));
+    Type(window, kSampleRateFieldId, "20");
+    switch (how) {
+      case Close::Cancel: Click(window, kCancelButtonId); break;
+      case Close::CloseBox:
+        ASSERT_TRUE(CloseWithCloseBox(window));
+        ProcessPendingMessages();
+        break;
+      case Close::Set: Click(window, kSetButtonId); break;
+    }
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(ControlTakesInput(owner));
+    EXPECT_EQ(Channels[1].sampleRate, how == Close::Set ? 20 : 10);
+    EXPECT_FALSE(QuitPosted());
+  }
+}
+
+TEST_F(ProgramSetupWindowTest, GoMarkSendsARunningChannelToItsStepOnSet) {
+  for (const int16_t channel : {int16_t{1}, int16_t{2}}) {
+    Channels[channel].sampleRate = 10;
+    StoreStep(channel, 1, StepKind::Charge, {"100", "", "", ""});
+    StoreStep(channel, 5, StepKind::Idle, {"", "", "", "60"});
+  }
+  AttachStationSimulator(kPort);
+  ASSERT_TRUE(OpenBusPort(kPort));
+  ASSERT_TRUE(StartChannel(1, "run", kStartSeconds));
+  ASSERT_EQ(Channels[1].phase, RunPhase::Stepping);
+  ASSERT_EQ(Channels[1].currentStep, 1);
+
+  HWND window = Open(1);
+  Click(window, FieldId(2, kGoMarkOffset));
+  Click(window, FieldId(5, kGoMarkOffset));
+  EXPECT_EQ(ControlCheck(GetDlgItem(window, FieldId(2, kGoMarkOffset))), BST_UNCHECKED);
+  EXPECT_EQ(ControlCheck(GetDlgItem(window, FieldId(5, kGoMarkOffset))), BST_CHECKED);
+  ChooseKind(window, 6, StepKind::Charge);
+  SetExpectingError(window);
+  EXPECT_EQ(Channels[1].phase, RunPhase::Stepping);
+  EXPECT_EQ(Channels[1].currentStep, 1);
+  ChooseKind(window, 6, StepKind::Stop);
+  Click(window, kSetButtonId);
+  EXPECT_TRUE(Channels[1].running);
+  EXPECT_EQ(Channels[1].phase, RunPhase::Advancing);
+  EXPECT_EQ(Channels[1].currentStep, 4);
+
+  window = Open(2);
+  Click(window, FieldId(5, kGoMarkOffset));
+  Click(window, kSetButtonId);
+  EXPECT_FALSE(Channels[2].running);
+  EXPECT_EQ(Channels[2].currentStep, 1);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "ui/error_counters_window.h"
+
+#include <cstdio>
+
+#include "buslink/word_transfer.h"
+#include "ui/control_table.h"
+#include "ui/window_record.h"
+
+namespace {
+
+constexpr int kOkButtonId = 102;
+constexpr UINT_PTR kRefreshTimerId = 45;
+constexpr UINT kRefreshMilliseconds = 200;
+
+constexpr ControlRow kCounterControls[] = {
+    {"BUTTON", "OK", kOkButtonId, 100, 120, 60, 20, 0, nullptr, nullptr},
+    {"STATIC", "bus cycles", -1, 10, 30, 100, 15, 0, nullptr, nullptr},
+    {"STATIC", "resyncs", -1, 10, 45, 100, 15, 0, nullptr, nullptr},
+    {"STATIC", "cycles ok", -1, 10, 60, 100, 15, 0, nullptr, nullptr},
+    {"STATIC", "resync ok", -1, 10, 75, 100, 15, 0, nullptr, nullptr},
+    {"STATIC", "corrected", -1, 10, 90, 100, 15, 0, nullptr, nullptr},
+    {"STATIC", "---", 201, 150, 30, 80, 15, 0, nullptr, nullptr},
+    {"STATIC", "---", 202, 150, 45, 80, 15, 0, nullptr, nullptr},
+    {"STATIC", "---", 203, 150, 60, 80, 15, 0, nullptr, nullptr},
+    {"STATIC", "---", 204, 150, 75, 80, 15, 0, nullptr, nullptr},
+    {"STATIC", "---", 205, 150, 90, 80, 15, 0, nullptr, nullptr},
+};
+
+struct CounterField {
+  int id;
+  int32_t BusCounterSet::*counter;
+};
+
+constexpr CounterField kCounterFields[] = {
+    {201, &BusCounterSet::BusCycles}, {202, &BusCounterSet::Resyncs},
+    {203, &BusCounterSet::CyclesOk},  {204, &BusCounterSet::ResyncOk},
+    {205, &BusCounterSet::Corrected},
+};
+
+void ShowCounters(HWND window) {
+  for (const CounterField& field : kCounterFields) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(BusCounters.*field.counter));
+    SendDlgItemMessageA(window, field.id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  }
+}
+
+}  // namespace
+
+LRESULT ErrorCountersWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* record = GetWindowRecord(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE:
+      record->quitCode = 0;
+      CreateControlRows(window, kCounterControls);
+      EnableWindow(GetWindow(window, GW_OWNER), FALSE);
+      record->timerId =
+          static_cast<UINT>(SetTimer(window, kRefreshTimerId, kRefreshMilliseconds, nullptr));
+      return 0;
+    case WM_TIMER:
+      ShowCounters(window);
+      return 0;
+    case WM_COMMAND:
+      if (wParam == kOkButtonId) {
+        SendMessageA(window, WM_CLOSE, 0, 0);
+      }
+      return 0;
+    case WM_CLOSE:
+      KillTimer(window, record->timerId);
+      EnableWindow(GetWindow(window, GW_OWNER), TRUE);
+      return DefWindowProcA(window, message, wParam, lParam);
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void OpenErrorCountersWindow(HWND owner) {
+  WindowRecord recordTemplate{};
+  recordTemplate.handler = ErrorCountersWindowHandler;
+  const HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME, kWindowClassName,
+                                      "Error Counters - Telvorant", WS_CAPTION | WS_SYSMENU,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, 250, 225, owner, nullptr,
+                                      ProgramInstance, &recordTemplate);
+  ShowWindow(window, SW_SHOW);
+}

@@ -1,0 +1,264 @@
+// The main window's creation from its layout, its commands (program setup,
+// start into a chosen data file, stop, next step, the viewer, About and the
+// error counters) and its closing.
+#include "ui/main_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "board/board_operations.h"
+#include "buslink/bus_port.h"
+#include "buslink/word_transfer.h"
+#include "engine/run_control.h"
+#include "platform/process/process.h"
+#include "settings/profile_store.h"
+#include "settings/program_setup.h"
+#include "timebase/calendar.h"
+#include "ui/about_window.h"
+#include "ui/error_counters_window.h"
+#include "ui/program_setup_window.h"
+#include "ui/run_tick.h"
+#include "ui/window_record.h"
+
+UINT_PTR RunTimerId = 0;
+
+namespace {
+
+using namespace main_window_layout;
+
+constexpr UINT kRunTickMilliseconds = 60;
+
+constexpr char kCheckProgramText[] = " Check the program! ";
+constexpr char kStartErrorTitle[] = "Start Error";
+constexpr char kNeedStartText[] = "Need start for first!";
+constexpr char kExitText[] = "Sure to exit?";
+constexpr char kExitTitle[] = "Telvorant Exit";
+
+// Description and pattern pairs; the literal's own zero ends the list.
+constexpr char kDataFileFilter[] =
+    "Zorvel Files (*.tlv)\0*.tlv\0Data Files (*.dat)\0*.dat\0"
+    "Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
+constexpr char kDataFileExtension[] = "tlv";
+constexpr DWORD kDataFileDialogFlags =
+    OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+
+// The viewer takes the data file's path as the rest of its command line.
+constexpr char kViewerCommand[] = "plotan.exe ";
+
+struct ViewerFailure {
+  UINT result;  // WinExec's
+  const char* message;
+};
+constexpr ViewerFailure kViewerFailures[] = {
+    {0, "Out of Memory or Resources"},
+    {2, "\"Plotan.exe\" not found"},
+    {3, "Path not found"},
+    {11, "Bad EXE-format"},
+};
+
+// --- Creation ---------------------------------------------------------------------
+
+void FitToChannelCount(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  MoveWindow(window, rect.left, rect.top, kMainWindowWidth,
+             MainWindowHeight(ProfileSettings.channelCount), FALSE);
+}
+
+void CreateChannelRow(HWND window, int channel) {
+  for (const ControlRow& row : ChannelRowControls(channel)) {
+    CreateControlRow(window, row);
+  }
+  for (const ButtonImage& image : kRowButtonImages) {
+    SendDlgItemMessageA(window, RowControlId(channel, image.column), BM_SETIMAGE, IMAGE_ICON,
+                        reinterpret_cast<LPARAM>(*image.icon));
+  }
+}
+
+void CreateStatusBar(HWND window) {
+  const HWND bar = CreateControlRow(window, kStatusBar);
+  int edges[std::size(kStatusPartEdges)];
+  std::copy(std::begin(kStatusPartEdges), std::end(kStatusPartEdges), edges);
+  SendMessageA(bar, SB_SETPARTS, std::size(edges), reinterpret_cast<LPARAM>(edges));
+  SendMessageA(bar, SB_SETTEXTA, kStatusPartMessage, reinterpret_cast<LPARAM>(kStatusWaitText));
+}
+
+LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
+  record.quitCode = 1;
+  LoadProfile(record.text);
+  FitToChannelCount(window);
+  CreateControlRows(window, kWindowControls);
+  for (int channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
+    CreateChannelRow(window, channel);
+  }
+  CreateStatusBar(window);
+  OpenBusPortByText(ProfileSettings.portText);
+  MainWindowHandle = window;
+  RunTimerId = SetTimer(nullptr, 0, kRunTickMilliseconds, RunTick);
+  return 0;
+}
+
+// --- Start, stop, view ------------------------------------------------------------
+
+void ShowStartError(HWND window) {
+  MessageBoxA(window, kCheckProgramText, kStartErrorTitle, MB_ICONERROR);
+}
+
+HWND StartButton(HWND window, int16_t channel) {
+  return GetDlgItem(window, RowControlId(channel, kStartButtonColumn));
+}
+
+// The full path and the bare file name of the operator's choice; false when
+// the dialog was cancelled.
+bool ChooseDataFile(HWND window, char (&path)[MAX_PATH], char (&fileTitle)[MAX_PATH]) {
+  path[0] = '\0';
+  fileTitle[0] = '\0';
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = window;
+  dialog.lpstrFilter = kDataFileFilter;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrFileTitle = fileTitle;
+  dialog.nMaxFileTitle = MAX_PATH;
+  dialog.lpstrInitialDir = ProfileSettings.dataPath;
+  dialog.lpstrTitle = nullptr;
+  dialog.Flags = kDataFileDialogFlags;
+  dialog.lpstrDefExt = kDataFileExtension;
+  return GetSaveFileNameA(&dialog) != FALSE;
+}
+
+void StartRun(HWND window, int16_t channel) {
+  if (!CanStart(channel)) {
+    ShowStartError(window);
+    return;
+  }
+  char path[MAX_PATH];
+  char fileTitle[MAX_PATH];
+  if (!ChooseDataFile(window, path, fileTitle)) {
+    return;
+  }
+  const auto now = static_cast<int32_t>(std::nearbyint(EpochNow()));
+  if (!StartChannel(channel, path, now)) {
+    ShowStartError(window);
+    return;
+  }
+  const HWND button = StartButton(window, channel);
+  EnableWindow(button, FALSE);
+  SendMessageA(button, BM_SETSTATE, TRUE, 0);
+  SendDlgItemMessageA(window, RowControlId(channel, kFileColumn), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(fileTitle));
+}
+
+void StopRun(HWND window, int16_t channel) {
+  StopChannel(channel);
+  const HWND button = StartButton(window, channel);
+  SendMessageA(button, BM_SETSTATE, FALSE, 0);
+  EnableWindow(button, TRUE);
+}
+
+void ViewDataFile(HWND window, int16_t channel) {
+  const char* path = GetDataFileName(channel);
+  if (path == nullptr) {
+    MessageBoxA(window, kNeedStartText, kRowLabels[channel], MB_ICONWARNING);
+    return;
+  }
+  const std::string commandLine = std::string(kViewerCommand) + path;
+  const UINT result = WinExec(commandLine.c_str(), SW_SHOWDEFAULT);
+  for (const ViewerFailure& failure : kViewerFailures) {
+    if (failure.result == result) {
+      MessageBoxA(window, failure.message, commandLine.c_str(), MB_ICONERROR);
+    }
+  }
+}
+
+// A row's command: channel * 100 + column. Identifiers of no row of this
+// window do nothing, so no channel outside the profile is ever addressed.
+void ChannelCommand(HWND window, WPARAM command) {
+  const WPARAM channelNumber = command / 100;
+  if (channelNumber < 1 || channelNumber > static_cast<WPARAM>(ProfileSettings.channelCount)) {
+    return;
+  }
+  const auto channel = static_cast<int16_t>(channelNumber);
+  switch (command - 100 * channelNumber) {
+    case kSetupColumn:
+      OpenProgramSetupWindow(window, channel, kRowLabels[channel],
+                             GetDlgItem(window, static_cast<int>(command)));
+      break;
+    case kStartButtonColumn: StartRun(window, channel); break;
+    case kStopButtonColumn: StopRun(window, channel); break;
+    case kNextButtonColumn: NextStep(channel); break;
+    case kViewColumn: ViewDataFile(window, channel); break;
+    default: break;
+  }
+}
+
+LRESULT Command(HWND window, WPARAM command) {
+  if (command == kErrorsButtonId) {
+    OpenErrorCountersWindow(window);
+  } else if (command == kAboutButtonId) {
+    OpenAboutWindow(window);
+  } else {
+    ChannelCommand(window, command);
+  }
+  return 0;
+}
+
+// --- Closing ------------------------------------------------------------------------
+
+LRESULT Close(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (MessageBoxA(window, kExitText, kExitTitle, MB_YESNO | MB_ICONERROR) == IDYES) {
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  return 0;
+}
+
+// A link that broke in the last service refuses every frame until it is
+// resynchronised; the currents must not stay on after the program ends, so
+// such a link gets one resynchronisation and the reset one more try.
+void SwitchCurrentsOff(int16_t channelCount) {
+  if (ResetAllChannels(channelCount) != 1 && BusLinkReady()) {
+    ResetAllChannels(channelCount);
+  }
+}
+
+LRESULT Destroy(const WindowRecord& record) {
+  KillTimer(nullptr, RunTimerId);
+  SwitchCurrentsOff(ProfileSettings.channelCount);
+  CloseBusPort();
+  SaveProgramSetup(record.text);
+  return 0;
+}
+
+}  // namespace
+
+LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* record = GetWindowRecord(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE: return CreateMainWindow(window, *record);
+    case WM_COMMAND: return Command(window, wParam);
+    case WM_CLOSE: return Close(window, message, wParam, lParam);
+    case WM_DESTROY: return Destroy(*record);
+    case WM_SIZE: SendDlgItemMessageA(window, kStatusBarId, WM_SIZE, 0, 0); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+HWND OpenMainWindow(HWND owner, const char* profileName) {
+  WindowRecord recordTemplate{};
+  recordTemplate.handler = MainWindowHandler;
+  std::strncpy(recordTemplate.text, profileName, sizeof recordTemplate.text - 1);
+  const std::string title = std::string(recordTemplate.text) + kMainWindowTitleSuffix;
+  const HWND window = CreateWindowExA(0, kWindowClassName, title.c_str(), kMainWindowStyle,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, kMainWindowWidth,
+                                      MainWindowHeight(ProfileSettings.channelCount), owner,
+                                      nullptr, ProgramInstance, &recordTemplate);
+  if (window != nullptr) {
+    ShowWindow(window, SW_SHOW);
+  }
+  return window;
+}

@@ -1,0 +1,165 @@
+// The profile list window: its layout from the client rectangle, filling the
+// list from the store, and the six buttons' commands.
+#include "ui/profile_list_window.h"
+
+#include "settings/profile_store.h"
+#include "ui/about_window.h"
+#include "ui/main_window.h"
+#include "ui/profile_editor_window.h"
+#include "ui/shared_resources.h"
+#include "ui/window_record.h"
+
+namespace {
+
+// Which side of the client rectangle a control's x is measured from.
+enum class FromEdge { Left, Right };
+
+struct ListControl {
+  const char* className;
+  const char* text;
+  int id;
+  FromEdge xFrom;
+  int x;       // from the left edge L, or from the right edge R
+  int y;       // from the top edge T
+  int width;   // above 0 as given; otherwise the client width W plus this
+  int height;  // above 0 as given; otherwise the client height H plus this
+  DWORD exStyle;
+  DWORD style;  // added to WS_CHILD | WS_VISIBLE
+};
+
+constexpr DWORD kListBoxStyle = WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY;
+constexpr DWORD kButton = BS_PUSHBUTTON;
+
+constexpr ListControl kListControls[] = {
+    {"LISTBOX", "", kListBoxId, FromEdge::Left, 5, 5, -75, -10, WS_EX_CLIENTEDGE, kListBoxStyle},
+    {"BUTTON", "Start!", kListStartButtonId, FromEdge::Right, -65, 5, 60, 20, 0, kButton},
+    {"BUTTON", "New", kListNewButtonId, FromEdge::Right, -65, 30, 60, 20, 0, kButton},
+    {"BUTTON", "Edit", kListEditButtonId, FromEdge::Right, -65, 55, 60, 20, 0, kButton},
+    {"BUTTON", "Delete", kListDeleteButtonId, FromEdge::Right, -65, 80, 60, 20, 0, kButton},
+    {"BUTTON", "Exit", kListExitButtonId, FromEdge::Right, -65, 105, 60, 20, 0, kButton},
+    {"BUTTON", "About", kListAboutButtonId, FromEdge::Right, -65, 130, 60, 20, 0, kButton},
+};
+
+constexpr char kNoSelectionMessage[] = "Select profile first!";
+constexpr char kWarningTitle[] = "Warning";
+
+int ExtentFrom(int given, int clientExtent) { return given > 0 ? given : clientExtent + given; }
+
+void CreateListControls(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int clientWidth = client.right - client.left + 1;
+  const int clientHeight = client.bottom - client.top + 1;
+  for (const ListControl& control : kListControls) {
+    const int x = (control.xFrom == FromEdge::Left ? client.left : client.right) + control.x;
+    const HWND created = CreateWindowExA(
+        control.exStyle, control.className, control.text, WS_CHILD | WS_VISIBLE | control.style, x,
+        client.top + control.y, ExtentFrom(control.width, clientWidth),
+        ExtentFrom(control.height, clientHeight), window,
+        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(control.id)), ProgramInstance, nullptr);
+    SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(NormalFont), FALSE);
+  }
+}
+
+void FillProfileList(HWND window) {
+  SendDlgItemMessageA(window, kListBoxId, LB_RESETCONTENT, 0, 0);
+  for (const ProfileName& name : ListProfiles()) {
+    SendDlgItemMessageA(window, kListBoxId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.text));
+  }
+}
+
+// False, after the warning, when nothing is selected.
+bool GetSelectedName(HWND window, ProfileName& name) {
+  const LRESULT selected = SendDlgItemMessageA(window, kListBoxId, LB_GETCURSEL, 0, 0);
+  if (selected == LB_ERR) {
+    MessageBoxA(window, kNoSelectionMessage, kWarningTitle, MB_ICONWARNING);
+    return false;
+  }
+  // Every item came from ListProfiles, so it fits a listed name.
+  SendDlgItemMessageA(window, kListBoxId, LB_GETTEXT, static_cast<WPARAM>(selected),
+                      reinterpret_cast<LPARAM>(name.text));
+  return true;
+}
+
+// The list hands over only once the main window exists: closing it with
+// nothing else open would leave the program running with no window at all.
+void StartSelectedProfile(HWND window, WindowRecord& record) {
+  ProfileName name;
+  if (!GetSelectedName(window, name)) {
+    return;
+  }
+  if (OpenMainWindow(nullptr, name.text) == nullptr) {
+    return;
+  }
+  record.quitCode = 0;
+  SendMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void EditSelectedProfile(HWND window) {
+  ProfileName name;
+  if (GetSelectedName(window, name)) {
+    OpenProfileEditorWindow(window, name.text);
+  }
+}
+
+void DeleteSelectedProfile(HWND window) {
+  ProfileName name;
+  if (GetSelectedName(window, name) && DeleteProfile(name.text)) {
+    FillProfileList(window);
+  }
+}
+
+void RunListCommand(HWND window, WindowRecord& record, WPARAM command) {
+  switch (command) {
+    case kListStartButtonId:
+      StartSelectedProfile(window, record);
+      break;
+    case kListNewButtonId:
+      OpenProfileEditorWindow(window, "");
+      break;
+    case kListEditButtonId:
+      EditSelectedProfile(window);
+      break;
+    case kListDeleteButtonId:
+      DeleteSelectedProfile(window);
+      break;
+    case kListExitButtonId:
+      SendMessageA(window, WM_CLOSE, 0, 0);
+      break;
+    case kListAboutButtonId:
+      OpenAboutWindow(window);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+LRESULT ProfileListHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* record = GetWindowRecord(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE:
+      CreateListControls(window);
+      FillProfileList(window);
+      return 0;
+    case WM_ENABLE:
+      FillProfileList(window);
+      return 0;
+    case WM_COMMAND:
+      RunListCommand(window, *record, wParam);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+HWND OpenProfileListWindow(HWND owner) {
+  WindowRecord recordTemplate{};
+  recordTemplate.handler = ProfileListHandler;
+  const HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME, kWindowClassName, "Profile - Telvorant",
+                                      WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 280, 200, owner,
+                                      nullptr, ProgramInstance, &recordTemplate);
+  ShowWindow(window, SW_SHOW);
+  return window;
+}

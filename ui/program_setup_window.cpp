@@ -1,0 +1,320 @@
+// The program setup window: creation from its layout table, showing a
+// channel's program, collecting and applying it, and the window's commands.
+#include "ui/program_setup_window.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/run_control.h"
+#include "settings/profile_store.h"
+#include "settings/step_parameters.h"
+#include "ui/shared_resources.h"
+#include "ui/window_record.h"
+
+namespace {
+
+constexpr char kCaptionSuffix[] = " - Program Setup - Telvorant";
+constexpr int kCreationWidth = 480;
+constexpr int kCreationHeight = 320;
+constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+
+// A field's text is read with this capacity, so its first 253 characters count.
+constexpr int kFieldReadCapacity = 254;
+
+constexpr int kStepFieldOffsets[] = {kCurrentFieldOffset, kLowerLimitFieldOffset,
+                                     kUpperLimitFieldOffset, kDurationFieldOffset};
+
+constexpr char kInvalidEntryText[] = "Set valid parameter";
+constexpr char kInvalidEntryTitle[] = "Error";
+
+HMENU ControlIdentifier(int id) {
+  return reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id));
+}
+
+bool UsesCurrent(StepKind kind) {
+  return kind != StepKind::Stop && kind != StepKind::Idle && kind != StepKind::Cycle;
+}
+
+bool UsesLimits(StepKind kind) { return kind != StepKind::Stop && kind != StepKind::Cycle; }
+
+bool IsModified(HWND window, int id) {
+  return SendDlgItemMessageA(window, id, EM_GETMODIFY, 0, 0) != 0;
+}
+
+void SetModifiedFlag(HWND window, int id, bool modified) {
+  SendDlgItemMessageA(window, id, EM_SETMODIFY, modified ? TRUE : FALSE, 0);
+}
+
+void FillKindList(HWND window, int step) {
+  const int id = StepControlId(step, kKindListOffset);
+  WPARAM position = 0;
+  for (const char* label : kStepKindLabels) {
+    SendDlgItemMessageA(window, id, CB_INSERTSTRING, position++, reinterpret_cast<LPARAM>(label));
+  }
+}
+
+bool EndsStepRow(const SetupControl& control) {
+  return control.id >= StepControlId(1, 0) && control.id % 200 == kDurationFieldOffset;
+}
+
+void CreateControls(HWND window) {
+  for (const SetupControl& control : kProgramSetupLayout) {
+    const HWND created = CreateWindowExA(control.exStyle, control.className, control.text,
+                                         control.style, control.x, control.y, control.width,
+                                         control.height, window, ControlIdentifier(control.id),
+                                         ProgramInstance, nullptr);
+    if (control.normalFont) {
+      SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(NormalFont), FALSE);
+    }
+    if (EndsStepRow(control)) {
+      FillKindList(window, control.id / 200);
+    }
+  }
+}
+
+void FillSourceList(HWND window) {
+  for (int channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
+    char item[24];
+    std::snprintf(item, sizeof item, "channel %d", channel);
+    SendDlgItemMessageA(window, kSourceListId, CB_INSERTSTRING, static_cast<WPARAM>(channel - 1),
+                        reinterpret_cast<LPARAM>(item));
+  }
+  SendDlgItemMessageA(window, kSourceListId, CB_SETCURSEL, 0, 0);
+}
+
+// The controls were laid out for a client area of this size; the frame is
+// whatever the window system adds around it.
+void FitClientArea(HWND window) {
+  RECT outer{};
+  RECT client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  const LONG frameWidth = (outer.right - outer.left) - (client.right - client.left);
+  const LONG frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+  MoveWindow(window, outer.left, outer.top, kSetupClientWidth + frameWidth,
+             kSetupClientHeight + frameHeight, FALSE);
+}
+
+StepKind SelectedKind(HWND window, int step) {
+  return static_cast<StepKind>(
+      SendDlgItemMessageA(window, StepControlId(step, kKindListOffset), CB_GETCURSEL, 0, 0));
+}
+
+bool CollectSampleRate(HWND window, int16_t channel, bool store) {
+  if (!IsModified(window, kSampleRateFieldId)) {
+    return true;
+  }
+  char text[kFieldReadCapacity];
+  GetDlgItemTextA(window, kSampleRateFieldId, text, kFieldReadCapacity);
+  int32_t seconds = 0;
+  if (!ParseDuration(text, seconds) || seconds < 1) {
+    return false;
+  }
+  if (store) {
+    Channels[channel].sampleRate = seconds;
+  }
+  return true;
+}
+
+// One field of row `step`, passed alone so that a failure names it.
+bool CollectStepField(HWND window, int16_t channel, int16_t step, bool store, StepKind kind,
+                      bool kindChanged, int offset) {
+  const int id = StepControlId(step, offset);
+  char text[kFieldReadCapacity];
+  GetDlgItemTextA(window, id, text, kFieldReadCapacity);
+  const bool processed = kindChanged || IsModified(window, id);
+  StepFieldTexts texts{"", "", "", ""};
+  StepFieldChoice chosen{false, false, false, false};
+  switch (offset) {
+    case kCurrentFieldOffset: texts.current = text; chosen.current = processed; break;
+    case kLowerLimitFieldOffset: texts.uLow = text; chosen.uLow = processed; break;
+    case kUpperLimitFieldOffset: texts.uUp = text; chosen.uUp = processed; break;
+    default: texts.time = text; chosen.time = processed; break;
+  }
+  return ValidateStepFields(channel, step, store, kind, texts, chosen);
+}
+
+bool CollectStepRow(HWND window, int16_t channel, int16_t step, bool store, int& failingField) {
+  ProgramStep& stored = Channels[channel].steps[step];
+  const StepKind kind = SelectedKind(window, step);
+  const bool kindChanged = kind != stored.kind;
+  if (kindChanged && store) {
+    stored.kind = kind;
+  }
+  for (const int offset : kStepFieldOffsets) {
+    failingField = StepControlId(step, offset);
+    if (!CollectStepField(window, channel, step, store, kind, kindChanged, offset)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsGoMarked(HWND window, int step) {
+  return SendDlgItemMessageA(window, StepControlId(step, kGoMarkOffset), BM_GETCHECK, 0, 0) ==
+         BST_CHECKED;
+}
+
+HWND OwnerOf(HWND window) { return GetWindow(window, GW_OWNER); }
+
+LRESULT CreateSetupWindow(HWND window, WindowRecord& record) {
+  record.quitCode = 0;
+  CreateControls(window);
+  FillSourceList(window);
+  FitClientArea(window);
+  ShowChannelSetup(window, record.channel, false);
+  EnableWindow(OwnerOf(window), FALSE);
+  return 0;
+}
+
+void ApplySetup(HWND window, int16_t channel) {
+  int failingField = 0;
+  if (!CollectChannelSetup(window, channel, false, failingField)) {
+    MessageBoxA(window, kInvalidEntryText, kInvalidEntryTitle, MB_ICONERROR);
+    SetFocus(GetDlgItem(window, failingField));
+    return;
+  }
+  CollectChannelSetup(window, channel, true, failingField);
+  SendMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void CopyFromSourceChannel(HWND window) {
+  const LRESULT selection = SendDlgItemMessageA(window, kSourceListId, CB_GETCURSEL, 0, 0);
+  const LRESULT source = selection + 1;
+  if (source >= 1 && source <= ProfileSettings.channelCount) {
+    ShowChannelSetup(window, static_cast<int16_t>(source), true);
+  }
+}
+
+void ClearProgram(HWND window) {
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    SendDlgItemMessageA(window, StepControlId(step, kKindListOffset), CB_SETCURSEL,
+                        static_cast<WPARAM>(StepKind::Stop), 0);
+    EnableStepRow(window, step, StepKind::Stop);
+  }
+}
+
+// The step of a kind list's selection change, or 0 for any other command.
+int16_t KindListStep(WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  if (HIWORD(wParam) != CBN_SELCHANGE || id % 200 != kKindListOffset) {
+    return 0;
+  }
+  const int step = id / 200;
+  return step >= 1 && step <= kStepCount ? static_cast<int16_t>(step) : 0;
+}
+
+LRESULT HandleCommand(HWND window, const WindowRecord& record, WPARAM wParam) {
+  switch (LOWORD(wParam)) {
+    case kSetButtonId: ApplySetup(window, record.channel); return 0;
+    case kCancelButtonId: SendMessageA(window, WM_CLOSE, 0, 0); return 0;
+    case kCopyButtonId: CopyFromSourceChannel(window); return 0;
+    case kClearButtonId: ClearProgram(window); return 0;
+    default: break;
+  }
+  if (const int16_t step = KindListStep(wParam); step != 0) {
+    EnableStepRow(window, step, SelectedKind(window, step));
+  }
+  return 0;
+}
+
+void FocusNextTabItem(HWND window) {
+  const HWND next = GetNextDlgTabItem(window, GetFocus(), FALSE);
+  if (next != nullptr) {
+    SetFocus(next);
+  }
+}
+
+}  // namespace
+
+void OpenProgramSetupWindow(HWND owner, int16_t channel, const char* title, HWND anchor) {
+  const char* shownTitle = title != nullptr ? title : "";
+  WindowRecord recordTemplate{};
+  recordTemplate.handler = ProgramSetupWindowHandler;
+  std::snprintf(recordTemplate.text, sizeof recordTemplate.text, "%s", shownTitle);
+  recordTemplate.channel = channel;
+
+  char caption[sizeof recordTemplate.text + sizeof kCaptionSuffix];
+  std::snprintf(caption, sizeof caption, "%s%s", recordTemplate.text, kCaptionSuffix);
+
+  RECT anchorRect{};
+  GetWindowRect(anchor, &anchorRect);
+  const HWND window =
+      CreateWindowExA(0, kWindowClassName, caption, kWindowStyle, anchorRect.left, anchorRect.top,
+                      kCreationWidth, kCreationHeight, owner, nullptr, ProgramInstance,
+                      &recordTemplate);
+  if (window == nullptr) {
+    return;
+  }
+  RECT windowRect{};
+  GetWindowRect(window, &windowRect);
+  const LONG width = windowRect.right - windowRect.left;
+  const LONG height = windowRect.bottom - windowRect.top;
+  SetWindowPos(window, owner, anchorRect.right - width, anchorRect.top, width, height,
+               SWP_SHOWWINDOW);
+  ShowWindow(window, SW_SHOW);
+}
+
+void EnableStepRow(HWND window, int16_t step, StepKind kind) {
+  const BOOL current = UsesCurrent(kind) ? TRUE : FALSE;
+  const BOOL limits = UsesLimits(kind) ? TRUE : FALSE;
+  EnableWindow(GetDlgItem(window, StepControlId(step, kCurrentFieldOffset)), current);
+  EnableWindow(GetDlgItem(window, StepControlId(step, kLowerLimitFieldOffset)), limits);
+  EnableWindow(GetDlgItem(window, StepControlId(step, kUpperLimitFieldOffset)), limits);
+  EnableWindow(GetDlgItem(window, StepControlId(step, kDurationFieldOffset)), limits);
+}
+
+void ShowChannelSetup(HWND window, int16_t channel, bool markModified) {
+  const ChannelRecord& record = Channels[channel];
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    const ProgramStep& shown = record.steps[step];
+    SendDlgItemMessageA(window, StepControlId(step, kKindListOffset), CB_SETCURSEL,
+                        static_cast<WPARAM>(static_cast<int16_t>(shown.kind)), 0);
+    EnableStepRow(window, step, shown.kind);
+    const char* texts[] = {shown.currentText, shown.uLowText, shown.uUpText, shown.timeText};
+    for (int field = 0; field < 4; ++field) {
+      const int id = StepControlId(step, kStepFieldOffsets[field]);
+      SetDlgItemTextA(window, id, texts[field]);
+      SetModifiedFlag(window, id, markModified);
+    }
+  }
+  SetDlgItemInt(window, kSampleRateFieldId, static_cast<UINT>(record.sampleRate), FALSE);
+  SetModifiedFlag(window, kSampleRateFieldId, true);
+}
+
+bool CollectChannelSetup(HWND window, int16_t channel, bool store, int& failingField) {
+  failingField = kSampleRateFieldId;
+  if (!CollectSampleRate(window, channel, store)) {
+    return false;
+  }
+  int16_t goToStep = 0;
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    if (IsGoMarked(window, step)) {
+      goToStep = step;
+    }
+    if (!CollectStepRow(window, channel, step, store, failingField)) {
+      return false;
+    }
+  }
+  if (store && goToStep > 0) {
+    GoToStep(channel, goToStep);
+  }
+  return true;
+}
+
+LRESULT ProgramSetupWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* record = GetWindowRecord(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE: return CreateSetupWindow(window, *record);
+    case WM_COMMAND: return HandleCommand(window, *record, wParam);
+    case WM_KEYDOWN:
+      if (wParam == VK_TAB) {
+        FocusNextTabItem(window);
+        return 0;
+      }
+      break;
+    case WM_CLOSE: EnableWindow(OwnerOf(window), TRUE); break;
+    default: break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}

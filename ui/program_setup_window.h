@@ -1,0 +1,157 @@
+// The program setup window: one channel's eight steps and sample rate, shown
+// from the channel table, edited, checked and applied on "Set". Its owner, the
+// main window, stays disabled while it is open.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/channel_table.h"
+#include "platform/window/window.h"
+
+// One control of the window, as created.
+struct SetupControl {
+  const char* className;
+  const char* text;
+  int id;  // -1: never addressed
+  int x;
+  int y;
+  int width;
+  int height;
+  DWORD style;
+  DWORD exStyle;
+  bool normalFont;  // false: keeps the system font
+};
+
+inline constexpr int kSetupClientWidth = 335;
+inline constexpr int kSetupClientHeight = 325;
+
+inline constexpr int kSetButtonId = 104;
+inline constexpr int kCancelButtonId = 105;
+inline constexpr int kCopyButtonId = 112;
+inline constexpr int kSourceListId = 113;
+inline constexpr int kClearButtonId = 114;
+inline constexpr int kSampleRateFieldId = 120;
+
+// A step row's controls are 200 * step + one of these.
+inline constexpr int kStepNumberOffset = 0;
+inline constexpr int kGoMarkOffset = 1;
+inline constexpr int kKindListOffset = 2;
+inline constexpr int kCurrentFieldOffset = 3;
+inline constexpr int kLowerLimitFieldOffset = 4;
+inline constexpr int kUpperLimitFieldOffset = 5;
+inline constexpr int kDurationFieldOffset = 6;
+
+constexpr int StepControlId(int step, int offset) { return 200 * step + offset; }
+constexpr int StepRowY(int step) { return 50 + 25 * (step - 1); }
+
+namespace program_setup_layout {
+
+inline constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+inline constexpr DWORD kFieldStyle = kChild | ES_AUTOHSCROLL | WS_TABSTOP;
+inline constexpr DWORD kListStyle = kChild | CBS_DROPDOWNLIST;
+
+inline constexpr const char* kStepNumberTexts[kStepCount] = {"1", "2", "3", "4",
+                                                             "5", "6", "7", "8"};
+
+inline constexpr SetupControl kHeaderControls[] = {
+    {"STATIC", "N", -1, 10, 20, 20, 15, kChild | SS_CENTER, 0, true},
+    {"STATIC", "Go", -1, 30, 20, 20, 15, kChild | SS_CENTER, 0, true},
+    {"STATIC", "Label", -1, 50, 20, 45, 15, kChild | SS_CENTER, 0, true},
+    {"STATIC", "I, mA", -1, 125, 20, 45, 15, kChild | SS_CENTER, 0, true},
+    {"STATIC", "Ulow, mV", -1, 175, 20, 45, 15, kChild | SS_CENTER, 0, true},
+    {"STATIC", "Uup, mV", -1, 225, 20, 45, 15, kChild | SS_CENTER, 0, true},
+    {"STATIC", "Time, s", -1, 275, 20, 45, 15, kChild | SS_CENTER, 0, true},
+    {"STATIC", "", -1, 5, 40, 300, 2, kChild | SS_SUNKEN, 0, false},
+};
+
+// Row `step` without its "Go" mark, which is created after all rows.
+constexpr std::array<SetupControl, 6> StepRowControls(int step) {
+  const int y = StepRowY(step);
+  const int id = StepControlId(step, 0);
+  return {{
+      {"STATIC", kStepNumberTexts[step - 1], id + kStepNumberOffset, 10, y, 20, 15,
+       kChild | SS_CENTER, 0, true},
+      {"COMBOBOX", "", id + kKindListOffset, 50, y - 3, 70, 120, kListStyle | WS_TABSTOP, 0, true},
+      {"EDIT", "", id + kCurrentFieldOffset, 125, y - 3, 45, 20, kFieldStyle, WS_EX_CLIENTEDGE,
+       true},
+      {"EDIT", "", id + kLowerLimitFieldOffset, 175, y - 3, 45, 20, kFieldStyle, WS_EX_CLIENTEDGE,
+       true},
+      {"EDIT", "", id + kUpperLimitFieldOffset, 225, y - 3, 45, 20, kFieldStyle, WS_EX_CLIENTEDGE,
+       true},
+      {"EDIT", "", id + kDurationFieldOffset, 275, y - 3, 45, 20, kFieldStyle, WS_EX_CLIENTEDGE,
+       true},
+  }};
+}
+
+// The eight marks are one radio group, opened by row 1's.
+constexpr SetupControl GoMark(int step) {
+  return {"BUTTON", "", StepControlId(step, kGoMarkOffset), 30, StepRowY(step), 20, 15,
+          kChild | BS_AUTORADIOBUTTON | (step == 1 ? WS_GROUP : 0), 0, false};
+}
+
+inline constexpr SetupControl kFooterControls[] = {
+    {"STATIC", "", -1, 5, 250, 300, 2, kChild | SS_SUNKEN, 0, false},
+    {"STATIC", "Sample rate, s", -1, 5, 260, 112, 15, kChild | SS_CENTER, 0, true},
+    {"EDIT", "", kSampleRateFieldId, 115, 257, 60, 20, kFieldStyle | WS_GROUP, WS_EX_CLIENTEDGE,
+     true},
+    {"STATIC", "", -1, 5, 285, 300, 2, kChild | SS_SUNKEN, 0, false},
+    {"BUTTON", "Copy", kCopyButtonId, 5, 295, 40, 20, kChild | BS_PUSHBUTTON | WS_GROUP, 0, true},
+    {"COMBOBOX", "From", kSourceListId, 47, 294, 80, 120, kListStyle | WS_VSCROLL, 0, true},
+    {"BUTTON", "Clear", kClearButtonId, 139, 295, 40, 20, kChild | BS_PUSHBUTTON, 0, true},
+    {"BUTTON", "Set", kSetButtonId, kSetupClientWidth - 130, 295, 60, 20, kChild | BS_PUSHBUTTON,
+     0, true},
+    {"BUTTON", "Cancel", kCancelButtonId, kSetupClientWidth - 65, 295, 60, 20,
+     kChild | BS_PUSHBUTTON, 0, true},
+};
+
+inline constexpr std::size_t kControlCount =
+    std::size(kHeaderControls) + 7 * kStepCount + std::size(kFooterControls);
+
+// Every control in creation order, which is also the tab order.
+constexpr std::array<SetupControl, kControlCount> BuildLayout() {
+  std::array<SetupControl, kControlCount> layout{};
+  std::size_t at = 0;
+  for (const SetupControl& control : kHeaderControls) {
+    layout[at++] = control;
+  }
+  for (int step = 1; step <= kStepCount; ++step) {
+    for (const SetupControl& control : StepRowControls(step)) {
+      layout[at++] = control;
+    }
+  }
+  for (int step = 1; step <= kStepCount; ++step) {
+    layout[at++] = GoMark(step);
+  }
+  for (const SetupControl& control : kFooterControls) {
+    layout[at++] = control;
+  }
+  return layout;
+}
+
+}  // namespace program_setup_layout
+
+inline constexpr std::array<SetupControl, program_setup_layout::kControlCount>
+    kProgramSetupLayout = program_setup_layout::BuildLayout();
+
+// The kind list's items; an item's position is its StepKind code.
+inline constexpr const char* kStepKindLabels[] = {"Stop", "Charge", "Discharge", "Idle", "Cycle"};
+
+// Opens the window for `channel` over `owner`, captioned `title` +
+// " - Program Setup - Telvorant", its top right corner at that of `anchor`.
+void OpenProgramSetupWindow(HWND owner, int16_t channel, const char* title, HWND anchor);
+
+// Enables row `step`'s current field for the kinds that take a current, and
+// its limit and duration fields for those that take limits.
+void EnableStepRow(HWND window, int16_t step, StepKind kind);
+// Fills every row and the sample rate from `channel`; the step fields'
+// modified flags become `markModified`, the sample rate's is always set.
+void ShowChannelSetup(HWND window, int16_t channel, bool markModified);
+// Checks (and with `store`, applies to `channel`) what the window shows:
+// the sample rate when modified, then per row the fields whose row kind
+// changed or that were modified. False on the first invalid entry, with
+// `failingField` its control id.
+bool CollectChannelSetup(HWND window, int16_t channel, bool store, int& failingField);
+
+LRESULT ProgramSetupWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
