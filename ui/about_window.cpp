@@ -1,6 +1,7 @@
 #include "ui/about_window.h"
 
 #include "ui/control_table.h"
+#include "ui/owner_window.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
 
@@ -22,26 +23,17 @@ LRESULT AboutWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CREATE:
       record->quitCode = 0;
       CreateControlRows(window, kAboutControls);
-      EnableWindow(GetWindow(window, GW_OWNER), FALSE);
+      DisableOwner(window);
       return 0;
-    case WM_COMMAND:
-      if (wParam == kOkButtonId) {
-        SendMessageA(window, WM_CLOSE, 0, 0);
-      }
-      return 0;
-    case WM_CLOSE:
-      EnableWindow(GetWindow(window, GW_OWNER), TRUE);
-      return DefWindowProcA(window, message, wParam, lParam);
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return HandleOwnedWindowMessage(window, message, wParam, lParam, kOkButtonId);
   }
 }
 
 void OpenAboutWindow(HWND owner) {
   WindowRecord recordTemplate{};
   recordTemplate.handler = AboutWindowHandler;
-  const HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME, kWindowClassName, "About - Telvorant",
-                                      WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 200,
-                                      125, owner, nullptr, ProgramInstance, &recordTemplate);
-  ShowWindow(window, SW_SHOW);
+  OpenProgramWindow(recordTemplate,
+                    {WS_EX_DLGMODALFRAME, "About - Telvorant", WS_CAPTION | WS_SYSMENU, 200, 125},
+                    owner);
 }

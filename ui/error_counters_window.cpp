@@ -4,6 +4,7 @@
 
 #include "buslink/word_transfer.h"
 #include "ui/control_table.h"
+#include "ui/owner_window.h"
 #include "ui/window_record.h"
 
 namespace {
@@ -53,33 +54,27 @@ LRESULT ErrorCountersWindowHandler(HWND window, UINT message, WPARAM wParam, LPA
     case WM_CREATE:
       record->quitCode = 0;
       CreateControlRows(window, kCounterControls);
-      EnableWindow(GetWindow(window, GW_OWNER), FALSE);
+      DisableOwner(window);
       record->timerId =
           static_cast<UINT>(SetTimer(window, kRefreshTimerId, kRefreshMilliseconds, nullptr));
       return 0;
     case WM_TIMER:
       ShowCounters(window);
       return 0;
-    case WM_COMMAND:
-      if (wParam == kOkButtonId) {
-        SendMessageA(window, WM_CLOSE, 0, 0);
-      }
-      return 0;
     case WM_CLOSE:
       KillTimer(window, record->timerId);
-      EnableWindow(GetWindow(window, GW_OWNER), TRUE);
-      return DefWindowProcA(window, message, wParam, lParam);
+      break;
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      break;
   }
+  return HandleOwnedWindowMessage(window, message, wParam, lParam, kOkButtonId);
 }
 
 void OpenErrorCountersWindow(HWND owner) {
   WindowRecord recordTemplate{};
   recordTemplate.handler = ErrorCountersWindowHandler;
-  const HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME, kWindowClassName,
-                                      "Error Counters - Telvorant", WS_CAPTION | WS_SYSMENU,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, 250, 225, owner, nullptr,
-                                      ProgramInstance, &recordTemplate);
-  ShowWindow(window, SW_SHOW);
+  OpenProgramWindow(
+      recordTemplate,
+      {WS_EX_DLGMODALFRAME, "Error Counters - Telvorant", WS_CAPTION | WS_SYSMENU, 250, 225},
+      owner);
 }

@@ -69,9 +69,7 @@ void FitToChannelCount(HWND window) {
 }
 
 void CreateChannelRow(HWND window, int channel) {
-  for (const ControlRow& row : ChannelRowControls(channel)) {
-    CreateControlRow(window, row);
-  }
+  CreateControlRows(window, ChannelRowControls(channel));
   for (const ButtonImage& image : kRowButtonImages) {
     SendDlgItemMessageA(window, RowControlId(channel, image.column), BM_SETIMAGE, IMAGE_ICON,
                         reinterpret_cast<LPARAM>(*image.icon));
@@ -253,12 +251,8 @@ HWND OpenMainWindow(HWND owner, const char* profileName) {
   recordTemplate.handler = MainWindowHandler;
   std::strncpy(recordTemplate.text, profileName, sizeof recordTemplate.text - 1);
   const std::string title = std::string(recordTemplate.text) + kMainWindowTitleSuffix;
-  const HWND window = CreateWindowExA(0, kWindowClassName, title.c_str(), kMainWindowStyle,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, kMainWindowWidth,
-                                      MainWindowHeight(ProfileSettings.channelCount), owner,
-                                      nullptr, ProgramInstance, &recordTemplate);
-  if (window != nullptr) {
-    ShowWindow(window, SW_SHOW);
-  }
-  return window;
+  return OpenProgramWindow(recordTemplate,
+                           {0, title.c_str(), kMainWindowStyle, kMainWindowWidth,
+                            MainWindowHeight(ProfileSettings.channelCount)},
+                           owner);
 }

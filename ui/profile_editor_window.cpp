@@ -7,40 +7,34 @@
 
 #include "buslink/bus_port.h"
 #include "settings/profile_store.h"
+#include "ui/control_table.h"
+#include "ui/owner_window.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
 
 namespace {
 
-struct EditorControl {
-  const char* className;
-  const char* text;
-  int id;
-  int x;
-  int y;
-  int width;
-  int height;
-  DWORD exStyle;
-  DWORD style;  // added to WS_CHILD | WS_VISIBLE
-};
-
 constexpr DWORD kLabel = SS_LEFT;
 constexpr DWORD kField = ES_AUTOHSCROLL;
 constexpr DWORD kButton = BS_PUSHBUTTON;
 
-constexpr EditorControl kEditorControls[] = {
-    {"STATIC", "Profile name:", 100, 5, 10, 70, 15, 0, kLabel},
-    {"EDIT", "", kEditorNameFieldId, 75, 8, 200, 20, WS_EX_CLIENTEDGE, kField},
-    {"STATIC", "Data path:", 102, 5, 55, 70, 15, 0, kLabel},
-    {"EDIT", "", kEditorDataPathFieldId, 75, 53, 200, 20, WS_EX_CLIENTEDGE, kField},
-    {"BUTTON", "Browse", kEditorBrowseButtonId, 280, 53, 60, 20, 0, kButton},
-    {"STATIC", "COM-port:", 105, 5, 80, 70, 15, 0, kLabel},
-    {"EDIT", "", kEditorPortFieldId, 75, 78, 60, 20, WS_EX_CLIENTEDGE, kField},
-    {"BUTTON", "Detect", kEditorDetectButtonId, 140, 78, 60, 20, 0, kButton},
-    {"STATIC", "Channels:", 110, 5, 105, 70, 15, 0, kLabel},
-    {"EDIT", "", kEditorChannelsFieldId, 75, 103, 60, 20, WS_EX_CLIENTEDGE, kField},
-    {"BUTTON", "Save", kEditorSaveButtonId, 200, 145, 60, 20, 0, kButton},
-    {"BUTTON", "Cancel", kEditorCancelButtonId, 275, 145, 60, 20, 0, kButton},
+constexpr ControlRow kEditorControls[] = {
+    {"STATIC", "Profile name:", 100, 5, 10, 70, 15, kLabel, &NormalFont, nullptr},
+    {"EDIT", "", kEditorNameFieldId, 75, 8, 200, 20, kField, &NormalFont, nullptr,
+     WS_EX_CLIENTEDGE},
+    {"STATIC", "Data path:", 102, 5, 55, 70, 15, kLabel, &NormalFont, nullptr},
+    {"EDIT", "", kEditorDataPathFieldId, 75, 53, 200, 20, kField, &NormalFont, nullptr,
+     WS_EX_CLIENTEDGE},
+    {"BUTTON", "Browse", kEditorBrowseButtonId, 280, 53, 60, 20, kButton, &NormalFont, nullptr},
+    {"STATIC", "COM-port:", 105, 5, 80, 70, 15, kLabel, &NormalFont, nullptr},
+    {"EDIT", "", kEditorPortFieldId, 75, 78, 60, 20, kField, &NormalFont, nullptr,
+     WS_EX_CLIENTEDGE},
+    {"BUTTON", "Detect", kEditorDetectButtonId, 140, 78, 60, 20, kButton, &NormalFont, nullptr},
+    {"STATIC", "Channels:", 110, 5, 105, 70, 15, kLabel, &NormalFont, nullptr},
+    {"EDIT", "", kEditorChannelsFieldId, 75, 103, 60, 20, kField, &NormalFont, nullptr,
+     WS_EX_CLIENTEDGE},
+    {"BUTTON", "Save", kEditorSaveButtonId, 200, 145, 60, 20, kButton, &NormalFont, nullptr},
+    {"BUTTON", "Cancel", kEditorCancelButtonId, 275, 145, 60, 20, kButton, &NormalFont, nullptr},
 };
 
 constexpr UINT kWarning = MB_ICONWARNING;
@@ -55,16 +49,6 @@ constexpr UINT kHighestChannelCount = 10;
 // of 279, zero included.
 constexpr int kNameFieldCapacity = 80;
 constexpr int kTextFieldCapacity = 280;
-
-void CreateEditorControls(HWND window) {
-  for (const EditorControl& control : kEditorControls) {
-    const HWND created = CreateWindowExA(
-        control.exStyle, control.className, control.text, WS_CHILD | WS_VISIBLE | control.style,
-        control.x, control.y, control.width, control.height, window,
-        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(control.id)), ProgramInstance, nullptr);
-    SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(NormalFont), FALSE);
-  }
-}
 
 void ShowStoredText(HWND window, int fieldId, const ProfileText& text) {
   if (text.present) {
@@ -178,18 +162,15 @@ LRESULT ProfileEditorHandler(HWND window, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_CREATE:
       record->quitCode = 0;
-      EnableWindow(GetParent(window), FALSE);
-      CreateEditorControls(window);
+      DisableOwner(window);
+      CreateControlRows(window, kEditorControls, FontRedraw::Deferred);
       ShowStoredProfile(window, record->text);
       return 0;
     case WM_COMMAND:
       RunEditorCommand(window, wParam);
       return 0;
-    case WM_CLOSE:
-      EnableWindow(GetParent(window), TRUE);
-      return DefWindowProcA(window, message, wParam, lParam);
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return HandleOwnedWindowMessage(window, message, wParam, lParam, kEditorCancelButtonId);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "settings/profile_store.h"
 #include "ui/about_window.h"
+#include "ui/control_table.h"
 #include "ui/main_window.h"
 #include "ui/profile_editor_window.h"
 #include "ui/shared_resources.h"
@@ -14,30 +15,33 @@ namespace {
 // Which side of the client rectangle a control's x is measured from.
 enum class FromEdge { Left, Right };
 
+// A control's row as measured in the client rectangle: x from the edge
+// `xFrom`, y from the top; a width or height above 0 as given, otherwise the
+// client's width or height plus it.
 struct ListControl {
-  const char* className;
-  const char* text;
-  int id;
+  ControlRow row;
   FromEdge xFrom;
-  int x;       // from the left edge L, or from the right edge R
-  int y;       // from the top edge T
-  int width;   // above 0 as given; otherwise the client width W plus this
-  int height;  // above 0 as given; otherwise the client height H plus this
-  DWORD exStyle;
-  DWORD style;  // added to WS_CHILD | WS_VISIBLE
 };
 
 constexpr DWORD kListBoxStyle = WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY;
 constexpr DWORD kButton = BS_PUSHBUTTON;
 
 constexpr ListControl kListControls[] = {
-    {"LISTBOX", "", kListBoxId, FromEdge::Left, 5, 5, -75, -10, WS_EX_CLIENTEDGE, kListBoxStyle},
-    {"BUTTON", "Start!", kListStartButtonId, FromEdge::Right, -65, 5, 60, 20, 0, kButton},
-    {"BUTTON", "New", kListNewButtonId, FromEdge::Right, -65, 30, 60, 20, 0, kButton},
-    {"BUTTON", "Edit", kListEditButtonId, FromEdge::Right, -65, 55, 60, 20, 0, kButton},
-    {"BUTTON", "Delete", kListDeleteButtonId, FromEdge::Right, -65, 80, 60, 20, 0, kButton},
-    {"BUTTON", "Exit", kListExitButtonId, FromEdge::Right, -65, 105, 60, 20, 0, kButton},
-    {"BUTTON", "About", kListAboutButtonId, FromEdge::Right, -65, 130, 60, 20, 0, kButton},
+    {{"LISTBOX", "", kListBoxId, 5, 5, -75, -10, kListBoxStyle, &NormalFont, nullptr,
+      WS_EX_CLIENTEDGE},
+     FromEdge::Left},
+    {{"BUTTON", "Start!", kListStartButtonId, -65, 5, 60, 20, kButton, &NormalFont, nullptr},
+     FromEdge::Right},
+    {{"BUTTON", "New", kListNewButtonId, -65, 30, 60, 20, kButton, &NormalFont, nullptr},
+     FromEdge::Right},
+    {{"BUTTON", "Edit", kListEditButtonId, -65, 55, 60, 20, kButton, &NormalFont, nullptr},
+     FromEdge::Right},
+    {{"BUTTON", "Delete", kListDeleteButtonId, -65, 80, 60, 20, kButton, &NormalFont, nullptr},
+     FromEdge::Right},
+    {{"BUTTON", "Exit", kListExitButtonId, -65, 105, 60, 20, kButton, &NormalFont, nullptr},
+     FromEdge::Right},
+    {{"BUTTON", "About", kListAboutButtonId, -65, 130, 60, 20, kButton, &NormalFont, nullptr},
+     FromEdge::Right},
 };
 
 constexpr char kNoSelectionMessage[] = "Select profile first!";
@@ -45,19 +49,20 @@ constexpr char kWarningTitle[] = "Warning";
 
 int ExtentFrom(int given, int clientExtent) { return given > 0 ? given : clientExtent + given; }
 
+ControlRow PlacedInClient(const ListControl& control, const RECT& client) {
+  ControlRow row = control.row;
+  row.x += control.xFrom == FromEdge::Left ? client.left : client.right;
+  row.y += client.top;
+  row.width = ExtentFrom(row.width, client.right - client.left + 1);
+  row.height = ExtentFrom(row.height, client.bottom - client.top + 1);
+  return row;
+}
+
 void CreateListControls(HWND window) {
   RECT client;
   GetClientRect(window, &client);
-  const int clientWidth = client.right - client.left + 1;
-  const int clientHeight = client.bottom - client.top + 1;
   for (const ListControl& control : kListControls) {
-    const int x = (control.xFrom == FromEdge::Left ? client.left : client.right) + control.x;
-    const HWND created = CreateWindowExA(
-        control.exStyle, control.className, control.text, WS_CHILD | WS_VISIBLE | control.style, x,
-        client.top + control.y, ExtentFrom(control.width, clientWidth),
-        ExtentFrom(control.height, clientHeight), window,
-        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(control.id)), ProgramInstance, nullptr);
-    SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(NormalFont), FALSE);
+    CreateControlRow(window, PlacedInClient(control, client), FontRedraw::Deferred);
   }
 }
 
@@ -157,9 +162,6 @@ LRESULT ProfileListHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 HWND OpenProfileListWindow(HWND owner) {
   WindowRecord recordTemplate{};
   recordTemplate.handler = ProfileListHandler;
-  const HWND window = CreateWindowExA(WS_EX_DLGMODALFRAME, kWindowClassName, "Profile - Telvorant",
-                                      WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 280, 200, owner,
-                                      nullptr, ProgramInstance, &recordTemplate);
-  ShowWindow(window, SW_SHOW);
-  return window;
+  return OpenProgramWindow(
+      recordTemplate, {WS_EX_DLGMODALFRAME, "Profile - Telvorant", WS_SYSMENU, 280, 200}, owner);
 }

@@ -8,6 +8,7 @@
 #include "engine/run_control.h"
 #include "settings/profile_store.h"
 #include "settings/step_parameters.h"
+#include "ui/owner_window.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
 
@@ -26,10 +27,6 @@ constexpr int kStepFieldOffsets[] = {kCurrentFieldOffset, kLowerLimitFieldOffset
 
 constexpr char kInvalidEntryText[] = "Set valid parameter";
 constexpr char kInvalidEntryTitle[] = "Error";
-
-HMENU ControlIdentifier(int id) {
-  return reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id));
-}
 
 bool UsesCurrent(StepKind kind) {
   return kind != StepKind::Stop && kind != StepKind::Idle && kind != StepKind::Cycle;
@@ -53,22 +50,10 @@ void FillKindList(HWND window, int step) {
   }
 }
 
-bool EndsStepRow(const SetupControl& control) {
-  return control.id >= StepControlId(1, 0) && control.id % 200 == kDurationFieldOffset;
-}
-
 void CreateControls(HWND window) {
-  for (const SetupControl& control : kProgramSetupLayout) {
-    const HWND created = CreateWindowExA(control.exStyle, control.className, control.text,
-                                         control.style, control.x, control.y, control.width,
-                                         control.height, window, ControlIdentifier(control.id),
-                                         ProgramInstance, nullptr);
-    if (control.normalFont) {
-      SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(NormalFont), FALSE);
-    }
-    if (EndsStepRow(control)) {
-      FillKindList(window, control.id / 200);
-    }
+  CreateControlRows(window, kProgramSetupLayout, FontRedraw::Deferred);
+  for (int step = 1; step <= kStepCount; ++step) {
+    FillKindList(window, step);
   }
 }
 
@@ -155,15 +140,13 @@ bool IsGoMarked(HWND window, int step) {
          BST_CHECKED;
 }
 
-HWND OwnerOf(HWND window) { return GetWindow(window, GW_OWNER); }
-
 LRESULT CreateSetupWindow(HWND window, WindowRecord& record) {
   record.quitCode = 0;
   CreateControls(window);
   FillSourceList(window);
   FitClientArea(window);
   ShowChannelSetup(window, record.channel, false);
-  EnableWindow(OwnerOf(window), FALSE);
+  DisableOwner(window);
   return 0;
 }
 
@@ -313,8 +296,7 @@ LRESULT ProgramSetupWindowHandler(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
       }
       break;
-    case WM_CLOSE: EnableWindow(OwnerOf(window), TRUE); break;
     default: break;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return HandleOwnedWindowMessage(window, message, wParam, lParam, kCancelButtonId);
 }

@@ -9,20 +9,8 @@
 
 #include "engine/channel_table.h"
 #include "platform/window/window.h"
-
-// One control of the window, as created.
-struct SetupControl {
-  const char* className;
-  const char* text;
-  int id;  // -1: never addressed
-  int x;
-  int y;
-  int width;
-  int height;
-  DWORD style;
-  DWORD exStyle;
-  bool normalFont;  // false: keeps the system font
-};
+#include "ui/control_table.h"
+#include "ui/shared_resources.h"
 
 inline constexpr int kSetupClientWidth = 335;
 inline constexpr int kSetupClientHeight = 325;
@@ -48,6 +36,7 @@ constexpr int StepRowY(int step) { return 50 + 25 * (step - 1); }
 
 namespace program_setup_layout {
 
+// In every style, so that a row shows the control's whole style.
 inline constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 inline constexpr DWORD kFieldStyle = kChild | ES_AUTOHSCROLL | WS_TABSTOP;
 inline constexpr DWORD kListStyle = kChild | CBS_DROPDOWNLIST;
@@ -55,76 +44,80 @@ inline constexpr DWORD kListStyle = kChild | CBS_DROPDOWNLIST;
 inline constexpr const char* kStepNumberTexts[kStepCount] = {"1", "2", "3", "4",
                                                              "5", "6", "7", "8"};
 
-inline constexpr SetupControl kHeaderControls[] = {
-    {"STATIC", "N", -1, 10, 20, 20, 15, kChild | SS_CENTER, 0, true},
-    {"STATIC", "Go", -1, 30, 20, 20, 15, kChild | SS_CENTER, 0, true},
-    {"STATIC", "Label", -1, 50, 20, 45, 15, kChild | SS_CENTER, 0, true},
-    {"STATIC", "I, mA", -1, 125, 20, 45, 15, kChild | SS_CENTER, 0, true},
-    {"STATIC", "Ulow, mV", -1, 175, 20, 45, 15, kChild | SS_CENTER, 0, true},
-    {"STATIC", "Uup, mV", -1, 225, 20, 45, 15, kChild | SS_CENTER, 0, true},
-    {"STATIC", "Time, s", -1, 275, 20, 45, 15, kChild | SS_CENTER, 0, true},
-    {"STATIC", "", -1, 5, 40, 300, 2, kChild | SS_SUNKEN, 0, false},
+inline constexpr ControlRow kHeaderControls[] = {
+    {"STATIC", "N", -1, 10, 20, 20, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"STATIC", "Go", -1, 30, 20, 20, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"STATIC", "Label", -1, 50, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"STATIC", "I, mA", -1, 125, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"STATIC", "Ulow, mV", -1, 175, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"STATIC", "Uup, mV", -1, 225, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"STATIC", "Time, s", -1, 275, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"STATIC", "", -1, 5, 40, 300, 2, kChild | SS_SUNKEN, nullptr, nullptr},
 };
 
 // Row `step` without its "Go" mark, which is created after all rows.
-constexpr std::array<SetupControl, 6> StepRowControls(int step) {
+constexpr std::array<ControlRow, 6> StepRowControls(int step) {
   const int y = StepRowY(step);
   const int id = StepControlId(step, 0);
   return {{
       {"STATIC", kStepNumberTexts[step - 1], id + kStepNumberOffset, 10, y, 20, 15,
-       kChild | SS_CENTER, 0, true},
-      {"COMBOBOX", "", id + kKindListOffset, 50, y - 3, 70, 120, kListStyle | WS_TABSTOP, 0, true},
-      {"EDIT", "", id + kCurrentFieldOffset, 125, y - 3, 45, 20, kFieldStyle, WS_EX_CLIENTEDGE,
-       true},
-      {"EDIT", "", id + kLowerLimitFieldOffset, 175, y - 3, 45, 20, kFieldStyle, WS_EX_CLIENTEDGE,
-       true},
-      {"EDIT", "", id + kUpperLimitFieldOffset, 225, y - 3, 45, 20, kFieldStyle, WS_EX_CLIENTEDGE,
-       true},
-      {"EDIT", "", id + kDurationFieldOffset, 275, y - 3, 45, 20, kFieldStyle, WS_EX_CLIENTEDGE,
-       true},
+       kChild | SS_CENTER, &NormalFont, nullptr},
+      {"COMBOBOX", "", id + kKindListOffset, 50, y - 3, 70, 120, kListStyle | WS_TABSTOP,
+       &NormalFont, nullptr},
+      {"EDIT", "", id + kCurrentFieldOffset, 125, y - 3, 45, 20, kFieldStyle, &NormalFont, nullptr,
+       WS_EX_CLIENTEDGE},
+      {"EDIT", "", id + kLowerLimitFieldOffset, 175, y - 3, 45, 20, kFieldStyle, &NormalFont,
+       nullptr, WS_EX_CLIENTEDGE},
+      {"EDIT", "", id + kUpperLimitFieldOffset, 225, y - 3, 45, 20, kFieldStyle, &NormalFont,
+       nullptr, WS_EX_CLIENTEDGE},
+      {"EDIT", "", id + kDurationFieldOffset, 275, y - 3, 45, 20, kFieldStyle, &NormalFont, nullptr,
+       WS_EX_CLIENTEDGE},
   }};
 }
 
 // The eight marks are one radio group, opened by row 1's.
-constexpr SetupControl GoMark(int step) {
+constexpr ControlRow GoMark(int step) {
   return {"BUTTON", "", StepControlId(step, kGoMarkOffset), 30, StepRowY(step), 20, 15,
-          kChild | BS_AUTORADIOBUTTON | (step == 1 ? WS_GROUP : 0), 0, false};
+          kChild | BS_AUTORADIOBUTTON | (step == 1 ? WS_GROUP : 0), nullptr, nullptr};
 }
 
-inline constexpr SetupControl kFooterControls[] = {
-    {"STATIC", "", -1, 5, 250, 300, 2, kChild | SS_SUNKEN, 0, false},
-    {"STATIC", "Sample rate, s", -1, 5, 260, 112, 15, kChild | SS_CENTER, 0, true},
-    {"EDIT", "", kSampleRateFieldId, 115, 257, 60, 20, kFieldStyle | WS_GROUP, WS_EX_CLIENTEDGE,
-     true},
-    {"STATIC", "", -1, 5, 285, 300, 2, kChild | SS_SUNKEN, 0, false},
-    {"BUTTON", "Copy", kCopyButtonId, 5, 295, 40, 20, kChild | BS_PUSHBUTTON | WS_GROUP, 0, true},
-    {"COMBOBOX", "From", kSourceListId, 47, 294, 80, 120, kListStyle | WS_VSCROLL, 0, true},
-    {"BUTTON", "Clear", kClearButtonId, 139, 295, 40, 20, kChild | BS_PUSHBUTTON, 0, true},
+inline constexpr ControlRow kFooterControls[] = {
+    {"STATIC", "", -1, 5, 250, 300, 2, kChild | SS_SUNKEN, nullptr, nullptr},
+    {"STATIC", "Sample rate, s", -1, 5, 260, 112, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"EDIT", "", kSampleRateFieldId, 115, 257, 60, 20, kFieldStyle | WS_GROUP, &NormalFont, nullptr,
+     WS_EX_CLIENTEDGE},
+    {"STATIC", "", -1, 5, 285, 300, 2, kChild | SS_SUNKEN, nullptr, nullptr},
+    {"BUTTON", "Copy", kCopyButtonId, 5, 295, 40, 20, kChild | BS_PUSHBUTTON | WS_GROUP,
+     &NormalFont, nullptr},
+    {"COMBOBOX", "From", kSourceListId, 47, 294, 80, 120, kListStyle | WS_VSCROLL, &NormalFont,
+     nullptr},
+    {"BUTTON", "Clear", kClearButtonId, 139, 295, 40, 20, kChild | BS_PUSHBUTTON, &NormalFont,
+     nullptr},
     {"BUTTON", "Set", kSetButtonId, kSetupClientWidth - 130, 295, 60, 20, kChild | BS_PUSHBUTTON,
-     0, true},
+     &NormalFont, nullptr},
     {"BUTTON", "Cancel", kCancelButtonId, kSetupClientWidth - 65, 295, 60, 20,
-     kChild | BS_PUSHBUTTON, 0, true},
+     kChild | BS_PUSHBUTTON, &NormalFont, nullptr},
 };
 
 inline constexpr std::size_t kControlCount =
     std::size(kHeaderControls) + 7 * kStepCount + std::size(kFooterControls);
 
 // Every control in creation order, which is also the tab order.
-constexpr std::array<SetupControl, kControlCount> BuildLayout() {
-  std::array<SetupControl, kControlCount> layout{};
+constexpr std::array<ControlRow, kControlCount> BuildLayout() {
+  std::array<ControlRow, kControlCount> layout{};
   std::size_t at = 0;
-  for (const SetupControl& control : kHeaderControls) {
+  for (const ControlRow& control : kHeaderControls) {
     layout[at++] = control;
   }
   for (int step = 1; step <= kStepCount; ++step) {
-    for (const SetupControl& control : StepRowControls(step)) {
+    for (const ControlRow& control : StepRowControls(step)) {
       layout[at++] = control;
     }
   }
   for (int step = 1; step <= kStepCount; ++step) {
     layout[at++] = GoMark(step);
   }
-  for (const SetupControl& control : kFooterControls) {
+  for (const ControlRow& control : kFooterControls) {
     layout[at++] = control;
   }
   return layout;
@@ -132,8 +125,8 @@ constexpr std::array<SetupControl, kControlCount> BuildLayout() {
 
 }  // namespace program_setup_layout
 
-inline constexpr std::array<SetupControl, program_setup_layout::kControlCount>
-    kProgramSetupLayout = program_setup_layout::BuildLayout();
+inline constexpr std::array<ControlRow, program_setup_layout::kControlCount> kProgramSetupLayout =
+    program_setup_layout::BuildLayout();
 
 // The kind list's items; an item's position is its StepKind code.
 inline constexpr const char* kStepKindLabels[] = {"Stop", "Charge", "Discharge", "Idle", "Cycle"};

@@ -18,21 +18,33 @@ HFONT BoldFont = nullptr;
 namespace {
 
 // --- The pictures of icons 2001 to 2004, one character a pixel ---------------
-// The emblem is a battery on its side with a charging bolt.
+// 'O' is a picture's outline colour, 'F' its fill, anything else transparent.
+// The two link pictures are one drawing in two colourings; the emblem is a
+// battery on its side with a charging bolt, drawn in outline alone.
 
-constexpr DWORD PixelOf(char shade) {
+struct Colouring {
+  DWORD outline;
+  DWORD fill;
+};
+
+constexpr DWORD kBlack = 0xFF000000;
+constexpr DWORD kWhite = 0xFFFFFFFF;
+constexpr DWORD kYellow = 0xFFFFFF00;
+constexpr DWORD kRed = 0xFFFF0000;
+constexpr DWORD kTransparent = 0x00000000;
+
+constexpr Colouring kLinkUpColouring = {kBlack, kYellow};
+constexpr Colouring kLinkDownColouring = {kWhite, kRed};
+constexpr Colouring kEmblemColouring = {kBlack, kTransparent};
+
+constexpr DWORD PixelOf(char shade, const Colouring& colouring) {
   switch (shade) {
-    case 'K':
-    case 'X':
-      return 0xFF000000;
-    case 'W':
-      return 0xFFFFFFFF;
-    case 'Y':
-      return 0xFFFFFF00;
-    case 'R':
-      return 0xFFFF0000;
+    case 'O':
+      return colouring.outline;
+    case 'F':
+      return colouring.fill;
     default:
-      return 0x00000000;  // transparent
+      return kTransparent;
   }
 }
 
@@ -40,84 +52,50 @@ template <size_t Side>
 using IconArt = std::array<const char*, Side>;
 
 template <size_t Side>
-constexpr std::array<DWORD, Side * Side> PixelsOf(const IconArt<Side>& art) {
+constexpr std::array<DWORD, Side * Side> PixelsOf(const IconArt<Side>& art,
+                                                  const Colouring& colouring) {
   std::array<DWORD, Side * Side> pixels{};
   for (size_t y = 0; y < Side; ++y) {
     for (size_t x = 0; x < Side; ++x) {
-      pixels[y * Side + x] = PixelOf(art[y][x]);
+      pixels[y * Side + x] = PixelOf(art[y][x], colouring);
     }
   }
   return pixels;
 }
 
-constexpr IconArt<32> kLinkUpArt = {
-    "..............KKKK..............",
-    "..........KKKKKKKKKKKK..........",
-    "........KKKKKKYYYYKKKKKK........",
-    ".......KKKKYYYYYYYYYYKKKK.......",
-    ".....KKKKYYYYYYYYYYYYYYKKKK.....",
-    "....KKKYYYYYYYYYYYYYYYYYYKKK....",
-    "....KKYYYYYYYYYYYYYYYYYYYYKK....",
-    "...KKYYYYYYYYYYYYYYYYYYYYYYKK...",
-    "..KKKYYYYYYYYYYYYYYYYYYYYYYKKK..",
-    "..KKKKKKKKKKKKKKKKKKKKKKKKYYKK..",
-    ".KKKKKKKKKKKKKKKKKKKKKKKKKYYKKK.",
-    ".KKYKKYYYYYYYYYYKKYYYYYYKKYYYKK.",
-    ".KKYKKYYYYYYYYYKKYYYYYYYKKYYYKK.",
-    ".KKYKKYYYYYYYYKKYYYYYYYYKKKKYKK.",
-    "KKYYKKYYYYYYKKKKKKKKKYYYKKKKYYKK",
-    "KKYYKKYYYYYKKKKKKKKKYYYYKKKKYYKK",
-    "KKYYKKYYYYKKKKKKKKYYYYYYKKKKYYKK",
-    "KKYYKKYYYYYYYYKKKYYYYYYYKKKKYYKK",
-    ".KKYKKYYYYYYYYKYYYYYYYYYKKKKYKK.",
-    ".KKYKKYYYYYYYKYYYYYYYYYYKKYYYKK.",
-    ".KKYKKYYYYYYKYYYYYYYYYYYKKYYYKK.",
-    ".KKKKKKKKKKKKKKKKKKKKKKKKKYYKKK.",
-    "..KKKKKKKKKKKKKKKKKKKKKKKKYYKK..",
-    "..KKKYYYYYYYYYYYYYYYYYYYYYYKKK..",
-    "...KKYYYYYYYYYYYYYYYYYYYYYYKK...",
-    "....KKYYYYYYYYYYYYYYYYYYYYKK....",
-    "....KKKYYYYYYYYYYYYYYYYYYKKK....",
-    ".....KKKKYYYYYYYYYYYYYYKKKK.....",
-    ".......KKKKYYYYYYYYYYKKKK.......",
-    "........KKKKKKYYYYKKKKKK........",
-    "..........KKKKKKKKKKKK..........",
-    "..............KKKK..............",
-};
-
-constexpr IconArt<32> kLinkDownArt = {
-    "..............WWWW..............",
-    "..........WWWWWWWWWWWW..........",
-    "........WWWWWWRRRRWWWWWW........",
-    ".......WWWWRRRRRRRRRRWWWW.......",
-    ".....WWWWRRRRRRRRRRRRRRWWWW.....",
-    "....WWWRRRRRRRRRRRRRRRRRRWWW....",
-    "....WWRRRRRRRRRRRRRRRRRRRRWW....",
-    "...WWRRRRRRRRRRRRRRRRRRRRRRWW...",
-    "..WWWRRRRRRRRRRRRRRRRRRRRRRWWW..",
-    "..WWWWWWWWWWWWWWWWWWWWWWWWRRWW..",
-    ".WWWWWWWWWWWWWWWWWWWWWWWWWRRWWW.",
-    ".WWRWWRRRRRRRRRRWWRRRRRRWWRRRWW.",
-    ".WWRWWRRRRRRRRRWWRRRRRRRWWRRRWW.",
-    ".WWRWWRRRRRRRRWWRRRRRRRRWWWWRWW.",
-    "WWRRWWRRRRRRWWWWWWWWWRRRWWWWRRWW",
-    "WWRRWWRRRRRWWWWWWWWWRRRRWWWWRRWW",
-    "WWRRWWRRRRWWWWWWWWRRRRRRWWWWRRWW",
-    "WWRRWWRRRRRRRRWWWRRRRRRRWWWWRRWW",
-    ".WWRWWRRRRRRRRWRRRRRRRRRWWWWRWW.",
-    ".WWRWWRRRRRRRWRRRRRRRRRRWWRRRWW.",
-    ".WWRWWRRRRRRWRRRRRRRRRRRWWRRRWW.",
-    ".WWWWWWWWWWWWWWWWWWWWWWWWWRRWWW.",
-    "..WWWWWWWWWWWWWWWWWWWWWWWWRRWW..",
-    "..WWWRRRRRRRRRRRRRRRRRRRRRRWWW..",
-    "...WWRRRRRRRRRRRRRRRRRRRRRRWW...",
-    "....WWRRRRRRRRRRRRRRRRRRRRWW....",
-    "....WWWRRRRRRRRRRRRRRRRRRWWW....",
-    ".....WWWWRRRRRRRRRRRRRRWWWW.....",
-    ".......WWWWRRRRRRRRRRWWWW.......",
-    "........WWWWWWRRRRWWWWWW........",
-    "..........WWWWWWWWWWWW..........",
-    "..............WWWW..............",
+constexpr IconArt<32> kLinkArt = {
+    "..............OOOO..............",
+    "..........OOOOOOOOOOOO..........",
+    "........OOOOOOFFFFOOOOOO........",
+    ".......OOOOFFFFFFFFFFOOOO.......",
+    ".....OOOOFFFFFFFFFFFFFFOOOO.....",
+    "....OOOFFFFFFFFFFFFFFFFFFOOO....",
+    "....OOFFFFFFFFFFFFFFFFFFFFOO....",
+    "...OOFFFFFFFFFFFFFFFFFFFFFFOO...",
+    "..OOOFFFFFFFFFFFFFFFFFFFFFFOOO..",
+    "..OOOOOOOOOOOOOOOOOOOOOOOOFFOO..",
+    ".OOOOOOOOOOOOOOOOOOOOOOOOOFFOOO.",
+    ".OOFOOFFFFFFFFFFOOFFFFFFOOFFFOO.",
+    ".OOFOOFFFFFFFFFOOFFFFFFFOOFFFOO.",
+    ".OOFOOFFFFFFFFOOFFFFFFFFOOOOFOO.",
+    "OOFFOOFFFFFFOOOOOOOOOFFFOOOOFFOO",
+    "OOFFOOFFFFFOOOOOOOOOFFFFOOOOFFOO",
+    "OOFFOOFFFFOOOOOOOOFFFFFFOOOOFFOO",
+    "OOFFOOFFFFFFFFOOOFFFFFFFOOOOFFOO",
+    ".OOFOOFFFFFFFFOFFFFFFFFFOOOOFOO.",
+    ".OOFOOFFFFFFFOFFFFFFFFFFOOFFFOO.",
+    ".OOFOOFFFFFFOFFFFFFFFFFFOOFFFOO.",
+    ".OOOOOOOOOOOOOOOOOOOOOOOOOFFOOO.",
+    "..OOOOOOOOOOOOOOOOOOOOOOOOFFOO..",
+    "..OOOFFFFFFFFFFFFFFFFFFFFFFOOO..",
+    "...OOFFFFFFFFFFFFFFFFFFFFFFOO...",
+    "....OOFFFFFFFFFFFFFFFFFFFFOO....",
+    "....OOOFFFFFFFFFFFFFFFFFFOOO....",
+    ".....OOOOFFFFFFFFFFFFFFOOOO.....",
+    ".......OOOOFFFFFFFFFFOOOO.......",
+    "........OOOOOOFFFFOOOOOO........",
+    "..........OOOOOOOOOOOO..........",
+    "..............OOOO..............",
 };
 
 constexpr IconArt<32> kEmblemArt = {
@@ -130,20 +108,20 @@ constexpr IconArt<32> kEmblemArt = {
     "................................",
     "................................",
     "................................",
-    "....XXXXXXXXXXXXXXXXXXXXXX......",
-    "....XXXXXXXXXXXXXXXXXXXXXX......",
-    "....XX..........XX......XX......",
-    "....XX.........XX.......XX......",
-    "....XX........XX........XXXX....",
-    "....XX......XXXXXXXXX...XXXX....",
-    "....XX.....XXXXXXXXX....XXXX....",
-    "....XX....XXXXXXXX......XXXX....",
-    "....XX........XXX.......XXXX....",
-    "....XX........X.........XXXX....",
-    "....XX.......X..........XX......",
-    "....XX......X...........XX......",
-    "....XXXXXXXXXXXXXXXXXXXXXX......",
-    "....XXXXXXXXXXXXXXXXXXXXXX......",
+    "....OOOOOOOOOOOOOOOOOOOOOO......",
+    "....OOOOOOOOOOOOOOOOOOOOOO......",
+    "....OO..........OO......OO......",
+    "....OO.........OO.......OO......",
+    "....OO........OO........OOOO....",
+    "....OO......OOOOOOOOO...OOOO....",
+    "....OO.....OOOOOOOOO....OOOO....",
+    "....OO....OOOOOOOO......OOOO....",
+    "....OO........OOO.......OOOO....",
+    "....OO........O.........OOOO....",
+    "....OO.......O..........OO......",
+    "....OO......O...........OO......",
+    "....OOOOOOOOOOOOOOOOOOOOOO......",
+    "....OOOOOOOOOOOOOOOOOOOOOO......",
     "................................",
     "................................",
     "................................",
@@ -160,24 +138,24 @@ constexpr IconArt<16> kSmallEmblemArt = {
     "................",
     "................",
     "................",
-    ".XXXXXXXXXXXXX..",
-    ".X......X....X..",
-    ".X.....XX....XX.",
-    ".X...XXXXXX..XX.",
-    ".X.....XXX...XX.",
-    ".X.....X.....XX.",
-    ".X....X......X..",
-    ".XXXXXXXXXXXXX..",
+    ".OOOOOOOOOOOOO..",
+    ".O......O....O..",
+    ".O.....OO....OO.",
+    ".O...OOOOOO..OO.",
+    ".O.....OOO...OO.",
+    ".O.....O.....OO.",
+    ".O....O......O..",
+    ".OOOOOOOOOOOOO..",
     "................",
     "................",
     "................",
     "................",
 };
 
-constexpr auto kLinkUpPixels = PixelsOf(kLinkUpArt);
-constexpr auto kLinkDownPixels = PixelsOf(kLinkDownArt);
-constexpr auto kEmblemPixels = PixelsOf(kEmblemArt);
-constexpr auto kSmallEmblemPixels = PixelsOf(kSmallEmblemArt);
+constexpr auto kLinkUpPixels = PixelsOf(kLinkArt, kLinkUpColouring);
+constexpr auto kLinkDownPixels = PixelsOf(kLinkArt, kLinkDownColouring);
+constexpr auto kEmblemPixels = PixelsOf(kEmblemArt, kEmblemColouring);
+constexpr auto kSmallEmblemPixels = PixelsOf(kSmallEmblemArt, kEmblemColouring);
 
 // --- The 8x8 button pictures ---------------------------------------------------
 // Each mask row is the row byte then a zero pad byte; an AND bit of 0 is a

@@ -56,6 +56,16 @@ LRESULT ProgramWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
   return result;
 }
 
+HWND OpenProgramWindow(WindowRecord recordTemplate, const ProgramWindowFrame& frame, HWND owner) {
+  const HWND window = CreateWindowExA(frame.exStyle, kWindowClassName, frame.title, frame.style,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, frame.width, frame.height,
+                                      owner, nullptr, ProgramInstance, &recordTemplate);
+  if (window != nullptr) {
+    ShowWindow(window, SW_SHOW);
+  }
+  return window;
+}
+
 bool RegisterProgramWindowClass() {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = kWindowClassSize;

@@ -28,6 +28,20 @@ WindowRecord* GetWindowRecord(HWND window, UINT message, WPARAM wParam, LPARAM l
 // frees the record at WM_DESTROY, posting its quit code if not 0.
 LRESULT ProgramWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// How a top-level window of the program's class is created.
+struct ProgramWindowFrame {
+  DWORD exStyle;
+  const char* title;
+  DWORD style;
+  int width;
+  int height;
+};
+
+// Creates a window of the program's class over `owner` at the window
+// system's default place, its record copied from `recordTemplate`, and shows
+// it; NULL when it could not be created.
+HWND OpenProgramWindow(WindowRecord recordTemplate, const ProgramWindowFrame& frame, HWND owner);
+
 // Registers "TELVORANTDIALOG" (icons 2003/2004 must be registered pictures);
 // false when RegisterClassExA fails.
 bool RegisterProgramWindowClass();

@@ -5,27 +5,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <string>
 
-#include "buslink/bus_port.h"
 #include "platform/clock/clock.h"
-#include "platform/registry/registry.h"
 #include "platform/serial/serial.h"
 #include "platform/window/operator_driver.h"
 #include "platform/window/window.h"
-#include "sim/station_simulator.h"
+#include "tests/ui/program_state_fixture.h"
 #include "ui/shared_resources.h"
 #include "ui/startup.h"
 
 namespace program_run {
 
-// 2026-01-05 09:00 UTC.
-inline constexpr long long kTestClockStart = 1767603600000LL;
+using program_state::kTestClockStart;
 // The quit code with which a script that went wrong ends the run.
 inline constexpr int kScriptAbandoned = 99;
 inline constexpr int kMostWaits = 20000;
@@ -100,31 +95,17 @@ class OperatorScript {
 class ProgramRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "telvorant-e2e-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-    SetRegistryStorePath((folder + "/user.reg").c_str());
-    ResetPortMap();
-    for (int port = 1; port <= kHighestBusPortNumber; ++port) {
-      AttachPortDevice(port, [] { return std::unique_ptr<PortDevice>(); });
-    }
-    ResetStationSimulator();
+    folder = program_state::UseTemporaryRegistryStore("telvorant-e2e");
+    program_state::UseDeadPortMap();
     UseRealClock();
     ResetWindowSystem();
     RegisterProgramIconResources();
   }
   void TearDown() override {
-    // Destroyed windows give their records back; a reset only forgets them.
-    for (const HWND window : TopLevelWindows()) {
-      if (IsWindow(window)) {
-        DestroyWindow(window);
-      }
-    }
-    ResetWindowSystem();
+    program_state::DestroyProgramWindows();
     ResetPortMap();
     UseRealClock();
-    SetRegistryStorePath(nullptr);
-    std::filesystem::remove_all(folder);
+    program_state::DropTemporaryRegistryStore(folder);
   }
 
   // Runs the whole program with the script acting as its operator.

@@ -22,6 +22,7 @@
 #include "settings/profile_store.h"
 #include "settings/program_setup.h"
 #include "sim/station_simulator.h"
+#include "tests/ui/program_state_fixture.h"
 #include "ui/startup.h"
 #include "ui/window_record.h"
 
@@ -29,8 +30,8 @@ namespace {
 
 using namespace main_window_layout;
 
-// 2026-01-05 09:00 UTC.
-constexpr long long kClockStart = 1767603600000LL;
+using namespace program_state;
+
 constexpr char kProfile[] = "Lab A";
 constexpr int kPort = 7;
 constexpr DWORD kTickMilliseconds = 60;
@@ -55,55 +56,31 @@ const std::vector<std::string> kChargeIdleProgram = {"1", "1", "500", "", "", ""
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "telvorant-main-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
+    folder_ = UseTemporaryRegistryStore("telvorant-main");
     dataFolder_ = folder_ + "/data files";
     std::filesystem::create_directory(dataFolder_);
-    SetRegistryStorePath((folder_ + "/user.reg").c_str());
     savedPath_ = getenv("PATH") != nullptr ? getenv("PATH") : "";
 
     UseRealClock();  // the delay calibration needs a clock that moves
-    ResetWindowSystem();
-    InitSubsystems();
+    ASSERT_TRUE(StartProgramWindows());
     // The simulator follows the lines, not their timing.
     LoopsPerMillisecond = 1;
     LoopsPerMicrosecond = 1;
     ClearPrograms();
-    RegisterProgramIconResources();
-    ASSERT_TRUE(CreateSharedResources());
     InstallUserInterfaceSinks();
-    UseTestClock(kClockStart, 1000);
-    // No port but the simulator's leads anywhere, so a detection never
-    // touches the machine's own ports.
-    ResetPortMap();
-    for (int port = 1; port <= kHighestBusPortNumber; ++port) {
-      AttachPortDevice(port, [] { return std::unique_ptr<PortDevice>(); });
-    }
-    ResetStationSimulator();
+    UseTestClock(kTestClockStart, 1000);
+    UseDeadPortMap();
     AttachStationSimulator(kPort);
   }
 
   void TearDown() override {
-    DestroyOpenWindows();
+    DestroyProgramWindows();
     CloseBusPort();
     ResetPortMap();
     UseRealClock();
     setenv("PATH", savedPath_.c_str(), 1);
     EXPECT_EQ(OpenRegistryKeyCount(), 0);
-    SetRegistryStorePath(nullptr);
-    std::filesystem::remove_all(folder_);
-  }
-
-  // Destroys what is still open the program's way, so that every window's
-  // record is freed, then drops the rest.
-  static void DestroyOpenWindows() {
-    for (const HWND window : TopLevelWindows()) {
-      if (IsWindow(window)) {
-        DestroyWindow(window);
-      }
-    }
-    ResetWindowSystem();
+    DropTemporaryRegistryStore(folder_);
   }
 
   // The channel table's programs as the process starts with them.
@@ -191,7 +168,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheTableForTheProfilesChannelCount) {
   for (const Case& test : {Case{kProfile, "4", 4}, Case{kProfile, "10", 10},
                            Case{"Nowhere", nullptr, 0}}) {
     SCOPED_TRACE(test.rows);
-    DestroyOpenWindows();
+    DestroyProgramWindows();
     InitProfileSettings();
     ASSERT_TRUE(CreateSharedResources());
     if (test.channels != nullptr) {

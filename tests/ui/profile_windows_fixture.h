@@ -5,9 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,40 +15,24 @@
 #include "platform/window/operator_driver.h"
 #include "platform/window/window.h"
 #include "settings/profile_store.h"
-#include "sim/station_simulator.h"
+#include "tests/ui/program_state_fixture.h"
 #include "ui/shared_resources.h"
-#include "ui/startup.h"
 #include "ui/window_record.h"
 
 class ProfileWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "telvorant-profiles-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    SetRegistryStorePath((folder_ + "/user.reg").c_str());
-    ResetPortMap();
-    for (int port = 1; port <= kHighestBusPortNumber; ++port) {
-      AttachPortDevice(port, [] { return std::unique_ptr<PortDevice>(); });
-    }
-    ResetStationSimulator();
-    ResetWindowSystem();
-    RegisterProgramIconResources();
-    InitSubsystems();
-    ASSERT_TRUE(CreateSharedResources());
+    folder_ = program_state::UseTemporaryRegistryStore("telvorant-profiles");
+    program_state::UseDeadPortMap();
+    ASSERT_TRUE(program_state::StartProgramWindows());
   }
 
   void TearDown() override {
-    // Destroyed the program's way, so every window frees its record.
-    for (const HWND window : TopLevelWindows()) {
-      DestroyWindow(window);
-    }
-    ResetWindowSystem();
+    program_state::DestroyProgramWindows();
     CloseBusPort();
     ResetPortMap();
     EXPECT_EQ(OpenRegistryKeyCount(), 0);
-    SetRegistryStorePath(nullptr);
-    std::filesystem::remove_all(folder_);
+    program_state::DropTemporaryRegistryStore(folder_);
   }
 
   // The operator's input is queued; the window reacts once it is dispatched.

@@ -150,7 +150,7 @@ TEST_F(ProgramSetupWindowTest, ControlsAreCreatedFromTheLayoutInTableOrder) {
   }
   ASSERT_EQ(children.size(), kProgramSetupLayout.size());
   for (size_t i = 0; i < children.size(); ++i) {
-    const SetupControl& expected = kProgramSetupLayout[i];
+    const ControlRow& expected = kProgramSetupLayout[i];
     const HWND control = children[i];
     SCOPED_TRACE(std::to_string(i) + " " + expected.className + " " + std::to_string(expected.id));
     WindowFacts facts{};
@@ -165,7 +165,7 @@ TEST_F(ProgramSetupWindowTest, ControlsAreCreatedFromTheLayoutInTableOrder) {
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & ~WS_DISABLED,
               expected.style);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)), expected.exStyle);
-    EXPECT_EQ(ControlFont(control) == NormalFont, expected.normalFont);
+    EXPECT_EQ(ControlFont(control) == NormalFont, expected.font == &NormalFont);
     if (std::strcmp(expected.className, "EDIT") != 0 &&
         std::strcmp(expected.className, "COMBOBOX") != 0) {
       EXPECT_EQ(ControlText(control), expected.text);
@@ -178,33 +178,36 @@ TEST_F(ProgramSetupWindowTest, ControlsAreCreatedFromTheLayoutInTableOrder) {
 TEST_F(ProgramSetupWindowTest, LayoutTableFollowsTheDescription) {
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
   constexpr DWORD kField = kChild | ES_AUTOHSCROLL | WS_TABSTOP;
-  const std::vector<SetupControl> described = {
-      {"STATIC", "N", -1, 10, 20, 20, 15, kChild | SS_CENTER, 0, true},
-      {"STATIC", "Go", -1, 30, 20, 20, 15, kChild | SS_CENTER, 0, true},
-      {"STATIC", "Label", -1, 50, 20, 45, 15, kChild | SS_CENTER, 0, true},
-      {"STATIC", "I, mA", -1, 125, 20, 45, 15, kChild | SS_CENTER, 0, true},
-      {"STATIC", "Ulow, mV", -1, 175, 20, 45, 15, kChild | SS_CENTER, 0, true},
-      {"STATIC", "Uup, mV", -1, 225, 20, 45, 15, kChild | SS_CENTER, 0, true},
-      {"STATIC", "Time, s", -1, 275, 20, 45, 15, kChild | SS_CENTER, 0, true},
-      {"STATIC", "", -1, 5, 40, 300, 2, kChild | SS_SUNKEN, 0, false},
-      {"STATIC", "3", 600, 10, 100, 20, 15, kChild | SS_CENTER, 0, true},
-      {"COMBOBOX", "", 602, 50, 97, 70, 120, kChild | CBS_DROPDOWNLIST | WS_TABSTOP, 0, true},
-      {"EDIT", "", 603, 125, 97, 45, 20, kField, WS_EX_CLIENTEDGE, true},
-      {"EDIT", "", 604, 175, 97, 45, 20, kField, WS_EX_CLIENTEDGE, true},
-      {"EDIT", "", 605, 225, 97, 45, 20, kField, WS_EX_CLIENTEDGE, true},
-      {"EDIT", "", 606, 275, 97, 45, 20, kField, WS_EX_CLIENTEDGE, true},
-      {"BUTTON", "", 201, 30, 50, 20, 15, kChild | BS_AUTORADIOBUTTON | WS_GROUP, 0, false},
-      {"BUTTON", "", 601, 30, 100, 20, 15, kChild | BS_AUTORADIOBUTTON, 0, false},
-      {"BUTTON", "", 1601, 30, 225, 20, 15, kChild | BS_AUTORADIOBUTTON, 0, false},
-      {"STATIC", "", -1, 5, 250, 300, 2, kChild | SS_SUNKEN, 0, false},
-      {"STATIC", "Sample rate, s", -1, 5, 260, 112, 15, kChild | SS_CENTER, 0, true},
-      {"EDIT", "", 120, 115, 257, 60, 20, kField | WS_GROUP, WS_EX_CLIENTEDGE, true},
-      {"STATIC", "", -1, 5, 285, 300, 2, kChild | SS_SUNKEN, 0, false},
-      {"BUTTON", "Copy", 112, 5, 295, 40, 20, kChild | WS_GROUP, 0, true},
-      {"COMBOBOX", "From", 113, 47, 294, 80, 120, kChild | CBS_DROPDOWNLIST | WS_VSCROLL, 0, true},
-      {"BUTTON", "Clear", 114, 139, 295, 40, 20, kChild, 0, true},
-      {"BUTTON", "Set", 104, 205, 295, 60, 20, kChild, 0, true},
-      {"BUTTON", "Cancel", 105, 270, 295, 60, 20, kChild, 0, true},
+  const std::vector<ControlRow> described = {
+      {"STATIC", "N", -1, 10, 20, 20, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "Go", -1, 30, 20, 20, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "Label", -1, 50, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "I, mA", -1, 125, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "Ulow, mV", -1, 175, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "Uup, mV", -1, 225, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "Time, s", -1, 275, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "", -1, 5, 40, 300, 2, kChild | SS_SUNKEN, nullptr, nullptr},
+      {"STATIC", "3", 600, 10, 100, 20, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"COMBOBOX", "", 602, 50, 97, 70, 120, kChild | CBS_DROPDOWNLIST | WS_TABSTOP, &NormalFont,
+       nullptr},
+      {"EDIT", "", 603, 125, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"EDIT", "", 604, 175, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"EDIT", "", 605, 225, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"EDIT", "", 606, 275, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"BUTTON", "", 201, 30, 50, 20, 15, kChild | BS_AUTORADIOBUTTON | WS_GROUP, nullptr, nullptr},
+      {"BUTTON", "", 601, 30, 100, 20, 15, kChild | BS_AUTORADIOBUTTON, nullptr, nullptr},
+      {"BUTTON", "", 1601, 30, 225, 20, 15, kChild | BS_AUTORADIOBUTTON, nullptr, nullptr},
+      {"STATIC", "", -1, 5, 250, 300, 2, kChild | SS_SUNKEN, nullptr, nullptr},
+      {"STATIC", "Sample rate, s", -1, 5, 260, 112, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"EDIT", "", 120, 115, 257, 60, 20, kField | WS_GROUP, &NormalFont, nullptr,
+       WS_EX_CLIENTEDGE},
+      {"STATIC", "", -1, 5, 285, 300, 2, kChild | SS_SUNKEN, nullptr, nullptr},
+      {"BUTTON", "Copy", 112, 5, 295, 40, 20, kChild | WS_GROUP, &NormalFont, nullptr},
+      {"COMBOBOX", "From", 113, 47, 294, 80, 120, kChild | CBS_DROPDOWNLIST | WS_VSCROLL,
+       &NormalFont, nullptr},
+      {"BUTTON", "Clear", 114, 139, 295, 40, 20, kChild, &NormalFont, nullptr},
+      {"BUTTON", "Set", 104, 205, 295, 60, 20, kChild, &NormalFont, nullptr},
+      {"BUTTON", "Cancel", 105, 270, 295, 60, 20, kChild, &NormalFont, nullptr},
   };
   // Where each described control sits in the creation order.
   const std::vector<size_t> positions = {0,  1,  2,  3,  4,  5,  6,  7,  20, 21, 22, 23, 24,
@@ -212,8 +215,8 @@ TEST_F(ProgramSetupWindowTest, LayoutTableFollowsTheDescription) {
   ASSERT_EQ(kProgramSetupLayout.size(), 73u);
   ASSERT_EQ(positions.size(), described.size());
   for (size_t i = 0; i < described.size(); ++i) {
-    const SetupControl& want = described[i];
-    const SetupControl& have = kProgramSetupLayout[positions[i]];
+    const ControlRow& want = described[i];
+    const ControlRow& have = kProgramSetupLayout[positions[i]];
     SCOPED_TRACE(std::to_string(positions[i]) + " " + want.className + " " + want.text);
     EXPECT_STREQ(have.className, want.className);
     EXPECT_STREQ(have.text, want.text);
@@ -224,7 +227,7 @@ TEST_F(ProgramSetupWindowTest, LayoutTableFollowsTheDescription) {
     EXPECT_EQ(have.height, want.height);
     EXPECT_EQ(have.style, want.style);
     EXPECT_EQ(have.exStyle, want.exStyle);
-    EXPECT_EQ(have.normalFont, want.normalFont);
+    EXPECT_EQ(have.font, want.font);
   }
 }
 

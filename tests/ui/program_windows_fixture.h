@@ -8,33 +8,22 @@
 #include "platform/clock/clock.h"
 #include "platform/window/operator_driver.h"
 #include "platform/window/window.h"
-#include "ui/shared_resources.h"
-#include "ui/startup.h"
+#include "tests/ui/program_state_fixture.h"
 #include "ui/window_record.h"
 
 namespace program_windows {
 
-// 2026-01-05 09:00 UTC.
-inline constexpr long long kTestClockStart = 1767603600000LL;
+using program_state::kTestClockStart;
 
 class ProgramWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseRealClock();  // the delay calibration needs a clock that moves
-    ResetWindowSystem();
-    InitSubsystems();
-    RegisterProgramIconResources();
-    ASSERT_TRUE(CreateSharedResources());
+    ASSERT_TRUE(program_state::StartProgramWindows());
     UseTestClock(kTestClockStart, 1000);
   }
   void TearDown() override {
-    // Destroyed windows give their records back; a reset only forgets them.
-    for (const HWND window : TopLevelWindows()) {
-      if (IsWindow(window)) {
-        DestroyWindow(window);
-      }
-    }
-    ResetWindowSystem();
+    program_state::DestroyProgramWindows();
     UseRealClock();
   }
 
