@@ -186,7 +186,8 @@ std::string DecodeKeyName(std::string_view text) {
   return name;
 }
 
-// "[HKEY_CURRENT_USER\a\b]": the key, created with those above it.
+// "[HKEY_CURRENT_USER\a\b]": the key, created with those above it; none for a
+// key deeper than the registry allows.
 RegistryKey* ReadSection(std::string_view line, RegistryKey& root) {
   if (line.size() < 2 || line.back() != ']') return nullptr;
   std::string_view inner = line.substr(1, line.size() - 2);
@@ -197,7 +198,7 @@ RegistryKey* ReadSection(std::string_view line, RegistryKey& root) {
     inner.remove_prefix(separator + 1);
     separator = inner.find('\\');
     const std::string_view name = inner.substr(0, separator);
-    if (name.empty()) return nullptr;
+    if (name.empty() || path.size() == kDeepestKeyPath) return nullptr;
     path.push_back(DecodeKeyName(name));
   }
   bool created = false;

@@ -108,6 +108,8 @@ LSTATUS RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
   *result = nullptr;
   KeyPath path;
   if (const LSTATUS joined = JoinPath(key, subKey, path); joined != ERROR_SUCCESS) return joined;
+  // The store would not read back with a deeper key.
+  if (path.size() > kDeepestKeyPath) return ERROR_INVALID_PARAMETER;
   const LSTATUS status = WithStore([&](RegistryKey& root, bool& changed) {
     RegistryKey* found = nullptr;
     const LSTATUS existing = FindOpenKey(root, key, path, found);

@@ -2,6 +2,7 @@
 // subkeys, names compared without regard to ASCII letter case.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ struct RegistryKey {
 
 // Key names from the top of the tree down; empty for the tree's root.
 using KeyPath = std::vector<std::string>;
+
+// The registry's own limit: a key lies at most 512 levels below its root.
+// It also keeps the tree's recursive handling and its text (one section line
+// per key, holding the whole path) within bounds.
+inline constexpr size_t kDeepestKeyPath = 512;
 
 // Negative, zero or positive as `a` sorts before, with or after `b`, letters
 // compared as upper case.

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kOperationsPerCycle = 5;
 constexpr int kFirstDataCycle = 3;
 constexpr int kAnswerFirstCycle = 2;  // answer bits 7 down to 0 on cycles 2 to 9
 constexpr int kAnswerLastCycle = 9;

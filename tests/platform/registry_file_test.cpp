@@ -208,6 +208,13 @@ std::vector<std::string> DamagedFiles(const std::string& folder) {
   return names;
 }
 
+// A section of a key `levels` deep.
+std::string DeepSection(int levels) {
+  std::string text = "REGEDIT4\n[HKEY_CURRENT_USER";
+  for (int level = 0; level < levels; ++level) text += "\\a";
+  return text + "]\n";
+}
+
 TEST_F(RegistryFileTest, StoreThatCannotBeParsedIsMovedAsideNeverOverwritten) {
   const std::vector<std::string> damaged = {
       "not a registry file",
@@ -218,6 +225,7 @@ TEST_F(RegistryFileTest, StoreThatCannotBeParsedIsMovedAsideNeverOverwritten) {
       "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=hex:00,\\\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=\"unterminated\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=-\n",
+      DeepSection(513),
   };
   for (const std::string& text : damaged) {
     SCOPED_TRACE(text);

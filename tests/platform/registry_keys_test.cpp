@@ -111,4 +111,25 @@ TEST_F(RegistryKeysTest, PathsWithAnEmptyNameAreRefusedAndCreateNothing) {
   EXPECT_FALSE(std::filesystem::exists(storePath_));
 }
 
+// The registry's depth limit, counted from HKEY_CURRENT_USER also through a
+// handle below it: a store at the limit reads back, a deeper key is refused.
+TEST_F(RegistryKeysTest, KeysGoDownTo512LevelsAndNoFurther) {
+  std::string path = "k";
+  for (int level = 2; level <= 511; ++level) path += "\\k";
+  HKEY parent = CreateKey(path.c_str());
+  HKEY deepest = nullptr;
+  EXPECT_EQ(RegCreateKeyA(parent, "last", &deepest), ERROR_SUCCESS);
+  RegCloseKey(deepest);
+  HKEY tooDeep = nullptr;
+  EXPECT_EQ(RegCreateKeyA(parent, "last\\more", &tooDeep), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(tooDeep, nullptr);
+  RegCloseKey(parent);
+
+  Reload();
+  HKEY opened = nullptr;
+  EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, (path + "\\last").c_str(), &opened), ERROR_SUCCESS);
+  RegCloseKey(opened);
+  EXPECT_EQ(FileText(storePath_).find("more"), std::string::npos);
+}
+
 }  // namespace
