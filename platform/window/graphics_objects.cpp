@@ -1,6 +1,6 @@
-// Fonts, icons, cursors and brushes by handle: the stock objects, fonts made
-// from a description, the program's own icon pictures registered by number,
-// and icons built from AND/XOR masks.
+// Fonts, icons, cursors, brushes and bitmaps by handle: the stock objects,
+// fonts made from a description, the program's own icon pictures registered
+// by number, icons built from AND/XOR masks, and 32-bit bitmaps.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +21,10 @@ constexpr WORD kLastStandardCursor = 32651;
 constexpr WORD kFirstStandardIcon = 32512;
 constexpr WORD kLastStandardIcon = 32517;
 constexpr int kStandardIconSide = 32;
+constexpr int kMaxBitmapSide = 8192;
+constexpr UINT kBitmapBitsPerPixel = 32;
 
-enum class ObjectKind { Free, Font, Icon, Cursor, Brush, Pen };
+enum class ObjectKind { Free, Font, Icon, Cursor, Brush, Pen, Bitmap };
 
 struct GraphicsObject {
   DWORD generation = 0;
@@ -326,6 +328,32 @@ bool GetIconPicture(HICON icon, IconPicture* picture) {
     return false;
   }
   *picture = IconPicture{target->width, target->height, target->pixels.data()};
+  return true;
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
+      planes != 1 || bitsPerPixel != kBitmapBitsPerPixel) {
+    return nullptr;
+  }
+  GraphicsObject bitmap;
+  bitmap.kind = ObjectKind::Bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  bitmap.pixels.assign(count, 0);
+  if (bits != nullptr) {
+    std::memcpy(bitmap.pixels.data(), bits, count * sizeof(DWORD));
+  }
+  return static_cast<HBITMAP>(AddObject(std::move(bitmap)));
+}
+
+bool GetBitmapPicture(HBITMAP bitmap, BitmapPicture* picture) {
+  const GraphicsObject* target = ObjectOf(bitmap);
+  if (target == nullptr || target->kind != ObjectKind::Bitmap || picture == nullptr) {
+    return false;
+  }
+  *picture = BitmapPicture{target->width, target->height, target->pixels.data()};
   return true;
 }
 

@@ -130,6 +130,8 @@ bool ControlVisible(HWND control) { return IsWindowVisible(control) != FALSE; }
 
 HICON ControlImage(HWND control) { return FactsOf(control).image; }
 
+HBITMAP ControlBitmap(HWND control) { return FactsOf(control).bitmap; }
+
 HFONT ControlFont(HWND control) { return FactsOf(control).font; }
 
 int ControlSelection(HWND control) {

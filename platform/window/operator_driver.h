@@ -100,6 +100,7 @@ bool ControlEnabled(HWND control);    // its own flag
 bool ControlTakesInput(HWND control); // it and every window it lies in enabled and visible
 bool ControlVisible(HWND control);
 HICON ControlImage(HWND control);
+HBITMAP ControlBitmap(HWND control);  // statics: the bitmap shown, or NULL
 HFONT ControlFont(HWND control);
 int ControlSelection(HWND control);
 std::vector<std::string> ControlItems(HWND control);

@@ -57,6 +57,7 @@ struct WindowFacts {
   int itemCount;     // combo and list boxes
   int partCount;     // status bars
   void* rendererData;  // what the renderer stored with SetRendererData
+  HBITMAP bitmap;      // statics (SS_BITMAP): the bitmap shown; may be NULL
 };
 
 // A picture for a renderer: width × height pixels, rows from the top, each
@@ -65,6 +66,14 @@ struct IconPicture {
   int width;
   int height;
   const DWORD* argb;
+};
+
+// A bitmap's pixels for a renderer: width × height, rows from the top, each
+// 0x00RRGGBB (the top byte is ignored).
+struct BitmapPicture {
+  int width;
+  int height;
+  const DWORD* rgb;
 };
 
 // The description of a message box the core wants shown.
@@ -171,6 +180,8 @@ const char* ItemText(HWND window, int index);
 int StatusPartRight(HWND window, int part);
 const char* StatusPartText(HWND window, int part);
 bool GetIconPicture(HICON icon, IconPicture* picture);
+// False when `bitmap` is not a live bitmap.
+bool GetBitmapPicture(HBITMAP bitmap, BitmapPicture* picture);
 // The answers a message box of `style` offers, left to right (IDOK, IDCANCEL,
 // IDYES, ...); returns how many (1 to 3).
 int MessageBoxButtonIds(UINT style, int ids[3]);

@@ -33,6 +33,7 @@ bool GetWindowFacts(HWND window, WindowFacts* facts) {
       static_cast<int>(target->items.size()),
       static_cast<int>(target->parts.size()),
       target->rendererData,
+      target->bitmap,
   };
   return true;
 }

@@ -20,6 +20,7 @@ struct HICON__;
 struct HFONT__;
 struct HMENU__;
 struct HBRUSH__;
+struct HBITMAP__;
 struct ITEMIDLIST;
 
 using HWND = HWND__*;
@@ -30,6 +31,7 @@ using HCURSOR = HICON;
 using HFONT = HFONT__*;
 using HMENU = HMENU__*;
 using HBRUSH = HBRUSH__*;
+using HBITMAP = HBITMAP__*;
 using HGDIOBJ = void*;
 using ATOM = WORD;
 using COLORREF = DWORD;
@@ -262,6 +264,7 @@ inline constexpr DWORD SS_GRAYRECT = 0x0005;
 inline constexpr DWORD SS_WHITERECT = 0x0006;
 inline constexpr DWORD SS_ETCHEDHORZ = 0x0010;
 inline constexpr DWORD SS_SIMPLE = 0x000B;
+inline constexpr DWORD SS_BITMAP = 0x000E;
 inline constexpr DWORD SS_LEFTNOWORDWRAP = 0x000C;
 inline constexpr DWORD SS_TYPEMASK = 0x001F;
 inline constexpr DWORD SS_NOPREFIX = 0x0080;
@@ -718,6 +721,14 @@ HGDIOBJ GetStockObject(int object);
 int GetObjectA(HGDIOBJ object, int capacity, LPVOID buffer);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 BOOL DeleteObject(HGDIOBJ object);
+
+// Bitmaps of 32 bits per pixel in one plane (any other format gives NULL):
+// `width` × `height` pixels, rows from the top, each pixel a DWORD 0x00RRGGBB
+// (the top byte is ignored); NULL bits give a black bitmap. The pixels are
+// copied. A static of style SS_BITMAP shows the bitmap it gets with
+// STM_SETIMAGE / IMAGE_BITMAP, and it does not own it: the caller deletes it
+// with DeleteObject once it is replaced.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 
 // Icons: LoadIconA finds pictures registered by number (RegisterIconResource)
 // and the standard IDI_ icons with a NULL instance; CreateIcon builds one from

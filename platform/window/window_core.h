@@ -57,6 +57,7 @@ struct Window {
   int check = 0;
   bool pushed = false;
   HICON image = nullptr;
+  HBITMAP bitmap = nullptr;  // statics: the bitmap of STM_SETIMAGE / IMAGE_BITMAP
   bool modified = false;
   int textLimit = 0;
   std::vector<std::string> items;

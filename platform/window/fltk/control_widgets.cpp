@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/fltk/bitmap_image.h"
 #include "platform/window/fltk/code_page_text.h"
 #include "platform/window/fltk/control_look.h"
 #include "platform/window/fltk/icon_images.h"
@@ -152,6 +153,11 @@ class StaticWidget final : public Fl_Widget, public ScreenWidget {
     text_ = Utf8FromCodePage(facts.text);
     bold_ = IsBoldFont(facts.font);
     image_ = facts.image;
+    // A bitmap's pixels never change under its handle: only a new one is copied.
+    if (facts.bitmap != bitmapHandle_) {
+      bitmapHandle_ = facts.bitmap;
+      bitmap_.Take(facts.bitmap);
+    }
     redraw();
   }
 
@@ -169,6 +175,14 @@ class StaticWidget final : public Fl_Widget, public ScreenWidget {
     const DWORD type = style_ & SS_TYPEMASK;
     if (type == SS_ICON) {
       if (Fl_Image* image = IconImage(image_, false)) {
+        fl_push_clip(innerX, innerY, innerWidth, innerHeight);
+        image->draw(innerX, innerY);
+        fl_pop_clip();
+      }
+      return;
+    }
+    if (type == SS_BITMAP) {
+      if (Fl_RGB_Image* image = bitmap_.Image()) {
         fl_push_clip(innerX, innerY, innerWidth, innerHeight);
         image->draw(innerX, innerY);
         fl_pop_clip();
@@ -194,6 +208,8 @@ class StaticWidget final : public Fl_Widget, public ScreenWidget {
   std::string text_;
   bool bold_ = false;
   HICON image_ = nullptr;
+  HBITMAP bitmapHandle_ = nullptr;
+  ScreenBitmap bitmap_;
 };
 
 Fl_Boxtype EdgeOf(const WindowFacts& facts) {
