@@ -15,8 +15,8 @@ constexpr int32_t kDemoSampleRate = 60;
 
 struct DemoStep {
   StepKind kind;
-  bool charging;  // the channel's current, positive to charge
-  bool discharging;
+  bool charging;     // takes the channel's charge current
+  bool discharging;  // takes the channel's discharge current
   const char* uLow;
   const char* uUp;
   const char* time;

@@ -9,6 +9,8 @@
 #include "engine/file_sink.h"
 #include "platform/window/window.h"
 #include "ui/main_window_handle.h"
+#include "ui/shared_resources.h"
+#include "ui/window_record.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ DisplayText CopyOf(const char* text) {
 
 void SetCellText(int16_t channel, int column, const char* text) {
   const DisplayText copy = CopyOf(text);
-  SendDlgItemMessageA(MainWindowHandle, channel * 100 + column, WM_SETTEXT, 0,
+  SendDlgItemMessageA(MainWindowHandle, RowControlId(channel, column), WM_SETTEXT, 0,
                       reinterpret_cast<LPARAM>(copy.text));
 }
 
@@ -52,7 +54,7 @@ void StepSink(int16_t channel, const char* cycle, const char* step) {
 
 void LinkSink(bool up, const char* portName) {
   const HICON icon =
-      LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(up ? kLinkUpIcon : kLinkDownIcon));
+      LoadIconA(ProgramInstance, MAKEINTRESOURCEA(up ? kLinkUpIconId : kLinkDownIconId));
   SendDlgItemMessageA(MainWindowHandle, kLinkPictureId, STM_SETICON,
                       reinterpret_cast<WPARAM>(icon), 0);
   SetStatusText(kStatusPartPort, portName);

@@ -13,8 +13,6 @@ inline constexpr int kUcColumn = 4;
 inline constexpr int kUwColumn = 5;
 inline constexpr int kStepColumn = 6;
 inline constexpr int kLinkPictureId = 200;
-inline constexpr int kLinkUpIcon = 2001;
-inline constexpr int kLinkDownIcon = 2002;
 
 // Cells t, i, Uc and Uw of the channel's row.
 void SampleSink(int16_t channel, const char* t, const char* i, const char* uc, const char* uw);

@@ -3,7 +3,6 @@
 // error counters) and its closing.
 #include "ui/main_window.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -78,9 +77,8 @@ void CreateChannelRow(HWND window, int channel) {
 
 void CreateStatusBar(HWND window) {
   const HWND bar = CreateControlRow(window, kStatusBar);
-  int edges[std::size(kStatusPartEdges)];
-  std::copy(std::begin(kStatusPartEdges), std::end(kStatusPartEdges), edges);
-  SendMessageA(bar, SB_SETPARTS, std::size(edges), reinterpret_cast<LPARAM>(edges));
+  SendMessageA(bar, SB_SETPARTS, std::size(kStatusPartEdges),
+               reinterpret_cast<LPARAM>(kStatusPartEdges));
   SendMessageA(bar, SB_SETTEXTA, kStatusPartMessage, reinterpret_cast<LPARAM>(kStatusWaitText));
 }
 

@@ -24,15 +24,14 @@ constexpr int MainWindowHeight(int channelCount) { return 25 * channelCount + 10
 inline constexpr int kErrorsButtonId = 190;
 inline constexpr int kAboutButtonId = 191;
 
-// A channel row's controls are channel * 100 + column; columns 1 to 6 are
-// those the display sinks write (ui/display_sinks.h).
+// The row columns besides those the display sinks write (1 to 6,
+// ui/display_sinks.h) and the start button (ui/main_window_handle.h).
 inline constexpr int kFileColumn = 7;
 inline constexpr int kSetupColumn = 8;
 inline constexpr int kStopButtonColumn = 10;
 inline constexpr int kNextButtonColumn = 11;
 inline constexpr int kViewColumn = 12;
 
-constexpr int RowControlId(int channel, int column) { return 100 * channel + column; }
 constexpr int RowY(int channel) { return 50 + 25 * (channel - 1); }
 
 // The status bar's parts end at these right edges; -1 is the window's edge.

@@ -8,6 +8,7 @@
 extern HWND MainWindowHandle;
 
 // A channel row's controls are channel * 100 + column.
+constexpr int RowControlId(int channel, int column) { return 100 * channel + column; }
 inline constexpr int kStartButtonColumn = 9;
 inline constexpr int kStatusBarId = 195;
 // Parts of the status bar: the tick's time, the port name, messages.

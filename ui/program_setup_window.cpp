@@ -50,10 +50,15 @@ void FillKindList(HWND window, int step) {
   }
 }
 
+bool IsDurationField(int id) { return id > 200 && id % 200 == kDurationFieldOffset; }
+
+// A row's kind list is filled as soon as the row's last field exists.
 void CreateControls(HWND window) {
-  CreateControlRows(window, kProgramSetupLayout, FontRedraw::Deferred);
-  for (int step = 1; step <= kStepCount; ++step) {
-    FillKindList(window, step);
+  for (const ControlRow& row : kProgramSetupLayout) {
+    CreateControlRow(window, row, FontRedraw::Deferred);
+    if (IsDurationField(row.id)) {
+      FillKindList(window, row.id / 200);
+    }
   }
 }
 
@@ -211,10 +216,9 @@ void FocusNextTabItem(HWND window) {
 }  // namespace
 
 void OpenProgramSetupWindow(HWND owner, int16_t channel, const char* title, HWND anchor) {
-  const char* shownTitle = title != nullptr ? title : "";
   WindowRecord recordTemplate{};
   recordTemplate.handler = ProgramSetupWindowHandler;
-  std::snprintf(recordTemplate.text, sizeof recordTemplate.text, "%s", shownTitle);
+  std::snprintf(recordTemplate.text, sizeof recordTemplate.text, "%s", title);
   recordTemplate.channel = channel;
 
   char caption[sizeof recordTemplate.text + sizeof kCaptionSuffix];

@@ -23,7 +23,7 @@ void ShowStatus(WPARAM part, const char* text) {
 // The start button comes back (not pushed, enabled) and the status bar says
 // which channel halted.
 void ReportHalt(int16_t channel) {
-  const HWND button = GetDlgItem(MainWindowHandle, channel * 100 + kStartButtonColumn);
+  const HWND button = GetDlgItem(MainWindowHandle, RowControlId(channel, kStartButtonColumn));
   SendMessageA(button, BM_SETSTATE, FALSE, 0);
   EnableWindow(button, TRUE);
   SinkText halted = EmptySinkText();

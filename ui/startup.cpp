@@ -38,8 +38,8 @@ int RunProgram() {
     return kStartFailed;
   }
   InstallUserInterfaceSinks();
-  OpenProfileListWindow();
-  const int quitCode = RunMessageLoop();
+  // Without its first window the loop would wait for ever on nothing.
+  const int quitCode = OpenProfileListWindow() != nullptr ? RunMessageLoop() : kStartFailed;
   UnregisterProgramWindowClass();
   return quitCode;
 }

@@ -11,7 +11,8 @@ void InitSubsystems();
 int RunMessageLoop();
 
 // RunProgram's result when the shared resources or the class could not be
-// made: the warning was shown and no window opened.
+// made (the warning was shown and no window opened), or when the profile list
+// could not be created.
 inline constexpr int kStartFailed = -1;
 
 // The whole run: the subsystems, the shared resources and the class, the

@@ -173,12 +173,12 @@ TEST_F(ProgramSetupWindowTest, ControlsAreCreatedFromTheLayoutInTableOrder) {
   }
 }
 
-// The layout as the window's description gives it, row 3 standing for every
-// row, written out independently of the table.
-TEST_F(ProgramSetupWindowTest, LayoutTableFollowsTheDescription) {
+// The layout written out by hand, row 3 standing for every row, so that a
+// slip in the table itself shows.
+TEST_F(ProgramSetupWindowTest, LayoutTableHoldsTheControlsAsWrittenOut) {
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
   constexpr DWORD kField = kChild | ES_AUTOHSCROLL | WS_TABSTOP;
-  const std::vector<ControlRow> described = {
+  const std::vector<ControlRow> writtenOut = {
       {"STATIC", "N", -1, 10, 20, 20, 15, kChild | SS_CENTER, &NormalFont, nullptr},
       {"STATIC", "Go", -1, 30, 20, 20, 15, kChild | SS_CENTER, &NormalFont, nullptr},
       {"STATIC", "Label", -1, 50, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
@@ -209,13 +209,13 @@ TEST_F(ProgramSetupWindowTest, LayoutTableFollowsTheDescription) {
       {"BUTTON", "Set", 104, 205, 295, 60, 20, kChild, &NormalFont, nullptr},
       {"BUTTON", "Cancel", 105, 270, 295, 60, 20, kChild, &NormalFont, nullptr},
   };
-  // Where each described control sits in the creation order.
+  // Where each written-out control sits in the creation order.
   const std::vector<size_t> positions = {0,  1,  2,  3,  4,  5,  6,  7,  20, 21, 22, 23, 24,
                                          25, 56, 58, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72};
   ASSERT_EQ(kProgramSetupLayout.size(), 73u);
-  ASSERT_EQ(positions.size(), described.size());
-  for (size_t i = 0; i < described.size(); ++i) {
-    const ControlRow& want = described[i];
+  ASSERT_EQ(positions.size(), writtenOut.size());
+  for (size_t i = 0; i < writtenOut.size(); ++i) {
+    const ControlRow& want = writtenOut[i];
     const ControlRow& have = kProgramSetupLayout[positions[i]];
     SCOPED_TRACE(std::to_string(positions[i]) + " " + want.className + " " + want.text);
     EXPECT_STREQ(have.className, want.className);
