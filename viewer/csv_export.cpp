@@ -14,10 +14,10 @@ std::string CsvText(const DataFileContents& contents) {
   for (const DataRow& row : contents.rows) {
     const std::string step =
         row.step >= 0 ? DataStepText(contents.steps[static_cast<std::size_t>(row.step)]) : "";
-    char line[160];
-    std::snprintf(line, sizeof line, "%d,%s,%d,%.6f,%.2f,%.2f\n", row.cycle, step.c_str(),
-                  static_cast<int>(row.elapsed), row.elapsed / kSecondsPerHour, row.uc, row.uw);
-    text += line;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, ",%d,%.6f,%.2f,%.2f\n", static_cast<int>(row.elapsed),
+                  row.elapsed / kSecondsPerHour, row.uc, row.uw);
+    text += std::to_string(row.cycle) + ',' + step + numbers;
   }
   return text;
 }

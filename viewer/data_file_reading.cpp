@@ -1,6 +1,10 @@
 #include "viewer/data_file_reading.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -15,75 +19,61 @@ constexpr std::string_view kCycleLead = "n= ";
 constexpr std::string_view kChargeWord = "charge";
 constexpr std::string_view kDischargeWord = "discharge";
 constexpr std::string_view kIdleWord = "idle";
-constexpr int kLargestPlainNumber = 1000000000;
+// Far beyond any converter reading; larger values would leave the plot's
+// scale arithmetic without resolution.
+constexpr double kLargestMillivolts = 1e12;
+// Any double with two decimals, a sign, a blank and the zero.
+constexpr std::size_t kLongestFixedNumber = 320;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits only, no sign, no blanks, as the file writes plain integers.
-bool ReadPlainInteger(std::string_view text, int& value) {
-  if (text.empty() || text.size() > 9) {
-    return false;
+std::size_t SkipBlanks(std::string_view line, std::size_t at) {
+  while (at < line.size() && line[at] == ' ') {
+    ++at;
   }
-  int number = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) {
-      return false;
-    }
-    number = number * 10 + (c - '0');
-  }
-  value = number;
-  return number < kLargestPlainNumber;
+  return at;
 }
 
-// An Iw field: blanks, an optional '-', digits.
+// All of `text` one number that fits `value`.
+bool ReadWholeNumber(std::string_view text, int& value) {
+  const char* const end = text.data() + text.size();
+  const std::from_chars_result result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+// Digits only, no sign, no blanks, as the file writes plain integers.
+bool ReadPlainInteger(std::string_view text, int& value) {
+  return !text.empty() && IsDigit(text[0]) && ReadWholeNumber(text, value);
+}
+
+// An Iw field: blanks, then a number that fits the elapsed seconds.
 bool ReadIntegerField(std::string_view field, int32_t& value) {
-  std::size_t at = 0;
-  while (at < field.size() && field[at] == ' ') {
-    ++at;
+  return ReadWholeNumber(field.substr(SkipBlanks(field, 0)), value);
+}
+
+// Where an optional '-' and the digits after it end; `at` itself when there
+// are no digits.
+std::size_t SignedDigitsEnd(std::string_view line, std::size_t at) {
+  std::size_t end = at < line.size() && line[at] == '-' ? at + 1 : at;
+  const std::size_t digits = end;
+  while (end < line.size() && IsDigit(line[end])) {
+    ++end;
   }
-  const bool negative = at < field.size() && field[at] == '-';
-  if (negative) {
-    ++at;
-  }
-  if (at == field.size()) {
-    return false;
-  }
-  int64_t number = 0;
-  for (; at < field.size(); ++at) {
-    if (!IsDigit(field[at])) {
-      return false;
-    }
-    number = number * 10 + (field[at] - '0');
-  }
-  value = static_cast<int32_t>(negative ? -number : number);
-  return true;
+  return end == digits ? at : end;
 }
 
 // One Fw.2 field from `at`: blanks, an optional '-', digits, '.', exactly two
 // digits. The two decimals end the field, so fields that fill their width and
 // touch the one before still come apart.
 bool ReadFixedField(std::string_view line, std::size_t& at, double& value) {
-  while (at < line.size() && line[at] == ' ') {
-    ++at;
-  }
-  const bool negative = at < line.size() && line[at] == '-';
-  if (negative) {
-    ++at;
-  }
-  const std::size_t digitsStart = at;
-  int64_t hundredths = 0;
-  while (at < line.size() && IsDigit(line[at]) && at - digitsStart < 15) {
-    hundredths = hundredths * 10 + (line[at] - '0');
-    ++at;
-  }
-  if (at == digitsStart || at + 3 > line.size() || line[at] != '.' || !IsDigit(line[at + 1]) ||
+  const std::size_t numberStart = SkipBlanks(line, at);
+  at = SignedDigitsEnd(line, numberStart);
+  if (at == numberStart || at + 3 > line.size() || line[at] != '.' || !IsDigit(line[at + 1]) ||
       !IsDigit(line[at + 2])) {
     return false;
   }
-  hundredths = hundredths * 100 + (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
   at += 3;
-  value = static_cast<double>(negative ? -hundredths : hundredths) / 100.0;
-  return true;
+  return std::from_chars(line.data() + numberStart, line.data() + at, value).ec == std::errc();
 }
 
 bool ReadOnlyFixedField(std::string_view text, double& value) {
@@ -141,14 +131,22 @@ bool ReadCycleLine(DataFileContents& contents, std::string_view line) {
   return true;
 }
 
+// The I9 field is nine characters unless its number needs more; a longer one
+// shows where it ends only where the next field starts with a blank or a '-'.
+std::size_t ElapsedFieldEnd(std::string_view line) {
+  const std::size_t end = SignedDigitsEnd(line, SkipBlanks(line, 0));
+  return end > kElapsedWidth && end < line.size() && line[end] != '.' ? end : kElapsedWidth;
+}
+
 bool ReadRow(DataFileContents& contents, std::string_view line) {
   DataRow row{0, 0.0, 0.0, CurrentCycle(contents), static_cast<int>(contents.steps.size()) - 1};
-  if (line.size() <= kElapsedWidth ||
-      !ReadIntegerField(line.substr(0, kElapsedWidth), row.elapsed)) {
+  std::size_t at = ElapsedFieldEnd(line);
+  if (line.size() <= at || !ReadIntegerField(line.substr(0, at), row.elapsed)) {
     return false;
   }
-  std::size_t at = kElapsedWidth;
-  if (!ReadFixedField(line, at, row.uc) || !ReadFixedField(line, at, row.uw) || at != line.size()) {
+  if (!ReadFixedField(line, at, row.uc) || !ReadFixedField(line, at, row.uw) ||
+      at != line.size() || std::fabs(row.uc) > kLargestMillivolts ||
+      std::fabs(row.uw) > kLargestMillivolts) {
     return false;
   }
   contents.rows.push_back(row);
@@ -205,21 +203,23 @@ std::size_t ParseDataLines(DataFileContents& contents, std::string_view text) {
 
 DataReadResult ReadDataFile(const char* path, DataFileContents& contents, std::string* problem) {
   OpenFile open{std::fopen(path, "rb")};
-  if (open.file == nullptr || std::fseek(open.file, 0, SEEK_END) != 0) {
+  struct stat facts {};
+  if (open.file == nullptr || fstat(fileno(open.file), &facts) != 0) {
     *problem = std::string(path) + ": " + std::strerror(errno);
     return DataReadResult::Unreadable;
   }
-  const long size = std::ftell(open.file);
-  if (size < 0) {
-    *problem = std::string(path) + ": " + std::strerror(errno);
+  // A folder opens too, but its size is no count of bytes to read.
+  if (!S_ISREG(facts.st_mode)) {
+    *problem = std::string(path) + ": not a file";
     return DataReadResult::Unreadable;
   }
-  const bool shorter = static_cast<std::size_t>(size) < contents.bytesRead;
+  const auto size = static_cast<std::size_t>(facts.st_size);
+  const bool shorter = size < contents.bytesRead;
   const std::size_t from = shorter ? 0 : contents.bytesRead;
-  if (!shorter && static_cast<std::size_t>(size) == from) {
+  if (!shorter && size == from) {
     return DataReadResult::Unchanged;
   }
-  std::string text(static_cast<std::size_t>(size) - from, '\0');
+  std::string text(size - from, '\0');
   if (std::fseek(open.file, static_cast<long>(from), SEEK_SET) != 0 ||
       std::fread(text.data(), 1, text.size(), open.file) != text.size()) {
     *problem = std::string(path) + ": the file could not be read";
@@ -240,7 +240,7 @@ std::string DataStepText(const DataStep& step) {
   if (step.kind == DataStepKind::Idle) {
     return std::string(kIdleWord);
   }
-  char number[32];
+  char number[kLongestFixedNumber];
   std::snprintf(number, sizeof number, " %.2f", step.current);
   return std::string(step.kind == DataStepKind::Charge ? kChargeWord : kDischargeWord) + number;
 }

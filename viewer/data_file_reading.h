@@ -54,5 +54,6 @@ enum class DataReadResult { Unchanged, Grown, Reread, Unreadable };
 // On Unreadable `contents` keeps what it held; `problem` says why.
 DataReadResult ReadDataFile(const char* path, DataFileContents& contents, std::string* problem);
 
-// The step line's words as the data file writes them ("charge 500.00").
+// The step in words: its kind and, but for Idle, its current with a blank
+// between ("charge 500.00", "discharge -250.50").
 std::string DataStepText(const DataStep& step);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kSecondsPerHour = 3600.0;
 constexpr double kSmallestSpanHours = 1.0 / 60.0;  // one minute
-constexpr double kLargestSpanHours = 24.0 * 3650.0;
+constexpr double kLargestSpanHours = 4294967296.0 / kSecondsPerHour;  // all of 32-bit seconds
 constexpr double kFitSpanHours = 0.1;  // an empty or short run
 constexpr double kFlatRangeMillivolts = 50.0;
 constexpr double kRangePadding = 0.05;
@@ -22,6 +22,7 @@ constexpr int kTickLength = 4;
 constexpr int kWantedTicks = 6;
 constexpr int kDash = 3;
 constexpr int kFarOutside = 2000;  // how far past the area a clipped line may reach
+constexpr int kLoneRowReach = 2;   // how far the mark of a run's only row reaches around it
 
 constexpr uint32_t kTextColour = 0x000000;
 constexpr uint32_t kFrameColour = 0x404040;
@@ -176,8 +177,12 @@ void DrawSeries(Raster& raster, const DataFileContents& contents, const PlotFram
                 double DataRow::*value, uint32_t colour) {
   SetClip(raster, RasterClip{frame.left + 1, frame.top + 1, frame.right, frame.bottom});
   const std::vector<DataRow>& rows = contents.rows;
+  // A lone row has no segment to show it, and at the start of the run its
+  // column is the frame's own.
   if (rows.size() == 1 && InView(frame, RowHours(rows[0]))) {
-    SetPixel(raster, ColumnOf(frame, RowHours(rows[0])), RowOf(frame, rows[0].*value), colour);
+    FillRectangle(raster, ColumnOf(frame, RowHours(rows[0])) - kLoneRowReach,
+                  RowOf(frame, rows[0].*value) - kLoneRowReach, 2 * kLoneRowReach + 1,
+                  2 * kLoneRowReach + 1, colour);
   }
   for (std::size_t i = 1; i < rows.size(); ++i) {
     DrawSegment(raster, frame, RowHours(rows[i - 1]), rows[i - 1].*value, RowHours(rows[i]),

@@ -21,6 +21,16 @@ TEST(CsvExport, HeaderThenOneLinePerRowWithCycleAndStep) {
             "2,discharge -250.50,7200,2.000000,10000.00,-12.50\n");
 }
 
+TEST(CsvExport, StepWithALongCurrentKeepsItsLineWhole) {
+  char stepLine[400];
+  std::snprintf(stepLine, sizeof stepLine, "discharge%7.2f\r\n", -1e60);
+  DataFileContents contents;
+  ParseDataLines(contents, DataHeader(1, 2010, 1, 1) + stepLine + DataRowLine(60, 3600, 3601));
+  char expected[400];
+  std::snprintf(expected, sizeof expected, "0,discharge %.2f,60,0.016667,3600.00,3601.00\n", -1e60);
+  EXPECT_EQ(CsvText(contents), std::string("cycle,step,elapsed_s,hours,Uc_mV,Uw_mV\n") + expected);
+}
+
 TEST(CsvExport, NoRowsGivesTheHeaderOnly) {
   DataFileContents contents;
   ParseDataLines(contents, DataHeader(1, 2010, 1, 1));

@@ -78,14 +78,23 @@ TEST(DataFileReading, CyclesAndStepsMarkTheRowsThatFollowThem) {
 TEST(DataFileReading, FieldsThatFillTheirWidthStillComeApart) {
   const DataFileContents contents =
       Parsed(DataHeader(1, 2010, 1, 1) + "       6010000.00-1234.50\r\n" +
-             "      -60   -0.50  999.99\r\n" + "123456789 3600.0010000.00\r\n");
-  ASSERT_EQ(contents.rows.size(), 3u);
+             "      -60   -0.50  999.99\r\n" + "123456789 3600.0010000.00\r\n" +
+             "1700000000 3600.00-10240.00\r\n" + "-1766000000-10240.00 3600.00\r\n" +
+             "charge100000000000000000000.00\r\n");
+  ASSERT_EQ(contents.rows.size(), 5u);
   EXPECT_DOUBLE_EQ(contents.rows[0].uc, 10000.0);
   EXPECT_DOUBLE_EQ(contents.rows[0].uw, -1234.5);
   EXPECT_EQ(contents.rows[1].elapsed, -60);
   EXPECT_DOUBLE_EQ(contents.rows[1].uc, -0.5);
   EXPECT_EQ(contents.rows[2].elapsed, 123456789);
   EXPECT_DOUBLE_EQ(contents.rows[2].uw, 10000.0);
+  EXPECT_EQ(contents.rows[3].elapsed, 1700000000) << "elapsed seconds longer than their field";
+  EXPECT_DOUBLE_EQ(contents.rows[3].uw, -10240.0);
+  EXPECT_EQ(contents.rows[4].elapsed, -1766000000);
+  EXPECT_DOUBLE_EQ(contents.rows[4].uc, -10240.0);
+  ASSERT_EQ(contents.steps.size(), 1u) << "a current longer than its field";
+  EXPECT_DOUBLE_EQ(contents.steps[0].current, 1e20);
+  EXPECT_EQ(contents.skippedLines, 0);
 }
 
 TEST(DataFileReading, LastLineWithoutItsEndIsNotYetRead) {
@@ -116,6 +125,9 @@ TEST(DataFileReading, MalformedLinesAreSkippedAndCounted) {
       "      6x0 3655.00 3710.75",
       "60 3655.00 3710.75",
       "       60 3655,00 3710.75",
+      "99999999999 3655.00 3710.75",
+      "       60 1000000000000000.00 3710.75",
+      "n= 99999999999",
   };
   for (const char* line : malformed) {
     SCOPED_TRACE(line);
@@ -178,13 +190,19 @@ TEST_F(DataFileFollowing, ShorterFileIsANewRunReadFromTheStart) {
   EXPECT_EQ(contents.cycles.size(), 1u);
 }
 
-TEST_F(DataFileFollowing, MissingFileIsUnreadableAndKeepsWhatWasRead) {
+TEST_F(DataFileFollowing, MissingFileOrFolderIsUnreadableAndKeepsWhatWasRead) {
   const std::string path = PathOf("run.dat");
   WriteFile(path, kWorkedExample);
   DataFileContents contents;
   std::string problem;
   ReadDataFile(path.c_str(), contents, &problem);
   std::filesystem::remove(path);
+  EXPECT_EQ(ReadDataFile(path.c_str(), contents, &problem), DataReadResult::Unreadable);
+  EXPECT_NE(problem.find("run.dat"), std::string::npos);
+  EXPECT_EQ(contents.rows.size(), 2u);
+
+  std::filesystem::create_directory(path);
+  problem.clear();
   EXPECT_EQ(ReadDataFile(path.c_str(), contents, &problem), DataReadResult::Unreadable);
   EXPECT_NE(problem.find("run.dat"), std::string::npos);
   EXPECT_EQ(contents.rows.size(), 2u);

@@ -163,4 +163,26 @@ TEST(PngExport, PlotMarksCyclesAndSteps) {
   EXPECT_LT(changesDown(cycleTwo), 6) << "a cycle's line is solid";
 }
 
+TEST(PngExport, OnlyRowOfARunIsShown) {
+  DataFileContents contents;
+  ParseDataLines(contents, DataHeader(1, 2026, 1, 1) + DataRowLine(0, 3000, 3100));
+  const PlotView view = FitAll(contents);
+  const Raster plot = DrawPlot(contents, view, kWidth, kHeight, "");
+  const PlotFrame frame = PlotFrameFor(contents, view, kWidth, kHeight);
+  for (const auto& [value, colour] : {std::pair{3000.0, kUcColour}, std::pair{3100.0, kUwColour}}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(PixelAt(plot, frame.left + 1, RowOf(frame, value)), colour);
+  }
+}
+
+TEST(PngExport, ZoomingOutNeverNarrowsTheView) {
+  DataFileContents contents;
+  ParseDataLines(contents, DataHeader(1, 2026, 1, 1) + DataRowLine(0, 3000, 3100) +
+                               "1700000000 3500.00 3600.00\r\n");
+  const PlotView all = FitAll(contents);
+  ASSERT_GT(all.spanHours, 470000.0);
+  EXPECT_GE(ZoomedOut(all).spanHours, all.spanHours);
+  EXPECT_GT(ZoomedOut(ZoomedIn(ZoomedIn(all))).spanHours, ZoomedIn(ZoomedIn(all)).spanHours);
+}
+
 }  // namespace
