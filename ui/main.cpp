@@ -8,7 +8,6 @@
 #include "platform/registry/registry.h"
 #include "platform/serial/serial.h"
 #include "platform/window/fltk/fltk_renderer.h"
-#include "platform/window/renderer.h"
 #include "sim/station_simulator.h"
 #include "ui/demo_profile.h"
 #include "ui/shared_resources.h"
@@ -97,12 +96,8 @@ void SetUpPorts(const CommandLine& line) {
 }
 
 bool SelectScreen() {
-  if (const char* problem = ScreenProblem(); problem != nullptr) {
+  if (const char* problem = UseScreenRenderer(); problem != nullptr) {
     std::fprintf(stderr, "telvorant: %s\n", problem);
-    return false;
-  }
-  if (!UseFltkRenderer()) {
-    std::fprintf(stderr, "telvorant: the display %s cannot be opened\n", std::getenv("DISPLAY"));
     return false;
   }
   return true;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/window/fltk/fltk_renderer.h"
-#include "platform/window/renderer.h"
 #include "viewer/csv_export.h"
 #include "viewer/data_file_reading.h"
 #include "viewer/file_output.h"
@@ -70,11 +69,8 @@ int Export(const CommandLine& line, const DataFileContents& contents) {
 }
 
 int ViewInWindow(const CommandLine& line, DataFileContents contents) {
-  if (const char* screen = ScreenProblem()) {
+  if (const char* screen = UseScreenRenderer()) {
     return Fail(screen);
-  }
-  if (!UseFltkRenderer()) {
-    return Fail("the display could not be opened");
   }
   if (OpenViewerWindow(line.dataFile, std::move(contents)) == nullptr) {
     return Fail("the viewer window could not be made");

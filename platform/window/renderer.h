@@ -9,10 +9,9 @@
 // so a renderer may report input from inside its own event handling.
 //
 // The headless renderer (installed from the start) shows nothing and gets its
-// input from the operator driver (operator_driver.h). The program's main
-// selects the screen renderer (UseFltkRenderer() of
-// platform/window/fltk/fltk_renderer.h) when it has a display; ScreenProblem()
-// says when there is none.
+// input from the operator driver (operator_driver.h). A program that needs the
+// screen calls UseScreenRenderer() of platform/window/fltk/fltk_renderer.h,
+// which installs the screen renderer or says why there is no screen.
 #pragma once
 
 #include "platform/window/window.h"
@@ -165,8 +164,8 @@ class WindowRenderer {
 void SelectRenderer(WindowRenderer* renderer);
 WindowRenderer* CurrentRenderer();
 WindowRenderer* HeadlessRenderer();
-// NULL when a screen is available; otherwise the one line a program that needs
-// the screen prints before it exits non-zero.
+// NULL when DISPLAY names a screen; otherwise the one line a program that
+// needs the screen prints before it exits non-zero.
 const char* ScreenProblem();
 
 // --- Reading the core (for renderers) ---

@@ -188,3 +188,14 @@ bool UseFltkRenderer() {
   SelectRenderer(&renderer);
   return true;
 }
+
+const char* UseScreenRenderer() {
+  if (const char* problem = ScreenProblem(); problem != nullptr) {
+    return problem;
+  }
+  if (!UseFltkRenderer()) {
+    return "the display cannot be opened: set DISPLAY to a running X server, or run the "
+           "program under xvfb-run";
+  }
+  return nullptr;
+}
