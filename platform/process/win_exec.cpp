@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/folder_of.h"
 #include "platform/process/process.h"
 
 namespace {
@@ -56,12 +57,6 @@ bool IsFile(const std::string& path) {
 bool IsFolder(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string ExecutableFolder() {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/folder_of.h"
 #include "platform/registry/regedit_format.h"
 
 namespace {
@@ -31,12 +32,6 @@ bool SameIdentity(const StoreIdentity& a, const StoreIdentity& b) {
   return !a.exists || (a.device == b.device && a.inode == b.inode && a.size == b.size &&
                        a.modified.tv_sec == b.modified.tv_sec &&
                        a.modified.tv_nsec == b.modified.tv_nsec);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Creates each missing folder of `folder`, private to the user.

@@ -1,0 +1,13 @@
+// The folder part of a file's path, for the layer's services that work beside
+// a file (the registry store's lock and temporary, the programs found beside
+// the executable).
+#pragma once
+
+#include <string>
+
+// "." for a bare name, "/" for a file in the root.
+inline std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
