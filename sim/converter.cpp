@@ -1,8 +1,9 @@
 // The card's analogue-to-digital converter and what its inputs are wired to.
 //
 // Channel c owns inputs 3c-3, 3c-2 and 3c-1:
-//   first   the far end of the force lead: the sense input minus the cell's
-//           terminal voltage and the drop across the 0.3 ohm force lead
+//   first   the far end of the force path: the sense input minus the cell's
+//           terminal voltage and the drop across the card's 0.3 ohm output,
+//           the channel's wire and its contact
 //   second  the current-sense resistor: minus the current times the range's
 //           sense gain
 //   third   the cell's terminal voltage, taken by its own sense wires
@@ -20,7 +21,7 @@ constexpr long kLowestCount = -4096;
 constexpr long kHighestCount = 4095;
 constexpr std::uint16_t kResultBits = 0x1FFF;    // 13-bit two's complement
 constexpr std::uint16_t kStatusBits = 0xA000;    // bits 13-15 carry converter status, never 0
-constexpr double kForceLeadOhms = 0.3;
+constexpr double kCardOutputOhms = 0.3;
 constexpr int kConnectedInputs = 3 * kSimChannelCount;
 
 constexpr int kInputInGroupBits = 0x07;
@@ -64,9 +65,11 @@ double InputMillivolts(int input) {
   const int channel = ChannelOfInput(input);
   const CurrentSource& source = SimStation.sources[channel - 1];
   const double sense = -source.milliamps * source.senseMillivoltsPerMilliamp;
+  const SimLeads& leads = SimStation.leads[channel - 1];
+  const double forceOhms = kCardOutputOhms + leads.wireOhms + leads.contactOhms;
   switch (input % 3) {
     case 0:
-      return sense - (TerminalMillivolts(channel) + kForceLeadOhms * source.milliamps);
+      return sense - (TerminalMillivolts(channel) + forceOhms * source.milliamps);
     case 1:
       return sense;
     default:

@@ -64,6 +64,7 @@ struct StationCard {
   CardRegisters registers;
   std::array<CurrentSource, kSimChannelCount> sources{};
   std::array<Battery, kSimChannelCount> batteries{};
+  std::array<SimLeads, kSimChannelCount> leads{};
   SimFaults faults;
   FaultGenerator dsrErrors;
   FaultGenerator ctsErrors;

@@ -19,6 +19,7 @@ void ResetStationSimulator(const SimOptions& options) {
   SimStation.present = options.cardPresent;
   SimStation.cyclesUntilUnplug = -1;
   SimStation.sources = {};
+  SimStation.leads = options.leads;
   InstallBatteries(options.cells, WallClockMilliseconds());
   PowerUpCardRegisters();
   PowerUpCardBus();

@@ -6,9 +6,15 @@
 // which outlives the port handles through which the host talks to it.
 //
 // What a measurement shows: a channel whose source drives I mA into a cell
-// with terminal voltage V reads i = I and Uc = Uw = V, to the converter's
-// 1.25 mV step (noise off). With V pinned on a whole step and a round current
-// such as 500 mA, every reading is exact.
+// with terminal voltage V through leads of R ohms beyond the card's own 0.3
+// (its wire and contact) reads i = I, Uw = V from the sense wires and
+// Uc = V + R x I, to the converter's 1.25 mV step (noise off). With V pinned
+// on a whole step and a round current such as 500 mA, every reading is exact.
+//
+// The converter reads -5120 to +5118.75 mV. A charging channel's first input
+// sits at -(I x scale + 0.3 x I + Uc), so near the top of a range (scale x I
+// near 1000) it stays in range only while 1.3 x I + Uc is under 5120: at most
+// about 700 mA into a cell at 4.2 V. Discharge currents fit up to the largest.
 #pragma once
 
 #include <array>
@@ -28,6 +34,28 @@ struct SimCell {
 
 // Faults of the card's lines and converter. Every random choice comes from
 // `seed`, so the same line calls see the same faults again.
+// The force path beyond the card's 0.3 ohm output, which the host corrects for:
+// the current drops across it, the sense wires (no current) do not see it.
+struct SimLeads {
+  double wireOhms;     // the channel's force wire
+  double contactOhms;  // its clip on the cell's tab
+};
+
+// Tens of milliohms, different on every channel as on a wired station; each
+// sum is a whole multiple of 2.5 milliohms so 500 mA drops whole converter steps.
+inline constexpr std::array<SimLeads, kSimChannelCount> kSimStationLeads = {{
+    {0.025, 0.015},
+    {0.030, 0.020},
+    {0.020, 0.025},
+    {0.035, 0.020},
+    {0.040, 0.020},
+    {0.030, 0.035},
+    {0.020, 0.015},
+    {0.045, 0.025},
+    {0.025, 0.050},
+    {0.040, 0.040},
+}};
+
 struct SimFaults {
   double noiseMillivolts = 0.0;  // standard deviation of each converter reading
   double dsrErrorRate = 0.0;     // chance that one status read shows DSR inverted
@@ -37,6 +65,7 @@ struct SimFaults {
 
 struct SimOptions {
   std::array<SimCell, kSimChannelCount> cells{};
+  std::array<SimLeads, kSimChannelCount> leads = kSimStationLeads;
   SimFaults faults{};
   bool cardPresent = true;  // false: the port opens but nothing answers
 };

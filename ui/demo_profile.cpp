@@ -30,9 +30,10 @@ constexpr DemoStep kDemoProgram[] = {
     {StepKind::Cycle, false, false, "", "", ""},
 };
 
-// Channel n charges and discharges with n × 250 mA.
-constexpr const char* kChargeCurrents[] = {"250", "500", "750", "1000"};
-constexpr const char* kDischargeCurrents[] = {"-250", "-500", "-750", "-1000"};
+// Channel n charges and discharges with n × 150 mA: up to 600 mA keeps the
+// converter's first input in range on a charging cell near 4.2 V.
+constexpr const char* kChargeCurrents[] = {"150", "300", "450", "600"};
+constexpr const char* kDischargeCurrents[] = {"-150", "-300", "-450", "-600"};
 
 void WriteDemoProgram(int16_t channel) {
   ChannelRecord& record = Channels[channel];

@@ -72,7 +72,7 @@ TEST_F(StationRunTest, ChannelRunsIntoItsFileAndTheProgramsAreSavedOnExit) {
     EXPECT_FALSE(ControlEnabled(GetDlgItem(main, RowControlId(1, kStartButtonColumn))));
     EXPECT_EQ(ControlText(GetDlgItem(main, RowControlId(1, kFileColumn))), "run1.dat");
     EXPECT_NEAR(std::atof(ControlText(GetDlgItem(main, RowControlId(1, kCurrentColumn))).c_str()),
-                250.0, 1.0);
+                150.0, 1.0);
     ASSERT_TRUE(ClickDialogItem(main, kErrorsButtonId));
   });
   script.WaitUntil([] { return ControlText(GetDlgItem(CountersWindow(), 201)) != "---"; }, 200);
@@ -114,7 +114,7 @@ TEST_F(StationRunTest, ChannelRunsIntoItsFileAndTheProgramsAreSavedOnExit) {
   EXPECT_EQ(Channels[2].sampleRate, 30);
   EXPECT_STREQ(Channels[2].steps[1].currentText, "600");
   EXPECT_EQ(Channels[1].sampleRate, 60);
-  EXPECT_STREQ(Channels[1].steps[1].currentText, "250");
+  EXPECT_STREQ(Channels[1].steps[1].currentText, "150");
   EXPECT_EQ(Channels[1].steps[5].kind, StepKind::Cycle);
 }
 

@@ -112,8 +112,45 @@ TEST_F(SimBoardTest, ReadingsFollowTheMeasurementFormulas) {
     const double current = -inputs.b * c.k / c.scale;
     const double uc = (inputs.b - inputs.a) - 0.3 * current;
     EXPECT_NEAR(current, c.requested, 0.7 * c.k / c.scale);
-    EXPECT_NEAR(uc, terminal, 1.5);
+    // Channel 4's wire and contact: 55 milliohms beyond the card's own 0.3 ohm.
+    EXPECT_NEAR(uc, terminal + 0.055 * SimBatteryState(4).currentMilliamps, 1.5);
     EXPECT_NEAR(inputs.c, terminal, 0.625);
+    for (const double input : {inputs.a, inputs.b, inputs.c}) {
+      EXPECT_GT(input, -5120.0);
+      EXPECT_LT(input, 5118.75);
+    }
+  }
+}
+
+TEST_F(SimBoardTest, LeadsDifferPerChannelAndCanBeChosen) {
+  const struct {
+    const char* name;
+    SimOptions options;
+    int channel;
+    double ucMinusUw;  // at 500 mA charging
+  } cases[] = {
+      {"channel 1 as wired", {}, 1, 20.0},
+      {"channel 10 as wired", {}, 10, 40.0},
+      {"channel 2 without leads", {.leads = {{{0.03, 0.02}, {0.0, 0.0}}}}, 2, 0.0},
+      {"channel 2 with 100 milliohms", {.leads = {{{}, {0.06, 0.04}}}}, 2, 50.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart(c.options);
+    PinSimCellVoltage(c.channel, 3700.0);
+    ASSERT_TRUE(WriteFrame(port_, SetpointRegister(c.channel), 0xC5F4));
+    const ChannelInputs inputs = ReadInputs(c.channel);
+    EXPECT_EQ((inputs.b - inputs.a) - 0.3 * 500.0 - inputs.c, c.ucMinusUw);
+  }
+}
+
+// The demo's largest charge current into a full cell, on every channel.
+TEST_F(SimBoardTest, SixHundredMilliampsIntoAFullCellStaysInTheConvertersRange) {
+  for (int channel = 1; channel <= kSimChannelCount; ++channel) {
+    SCOPED_TRACE(channel);
+    SetSimBattery(channel, 1.0, 0.03 * 600.0);
+    ASSERT_TRUE(WriteFrame(port_, SetpointRegister(channel), 0xC400 | 600));
+    const ChannelInputs inputs = ReadInputs(channel);
     for (const double input : {inputs.a, inputs.b, inputs.c}) {
       EXPECT_GT(input, -5120.0);
       EXPECT_LT(input, 5118.75);
@@ -164,7 +201,7 @@ TEST_F(SimBoardTest, FrozenCellKeepsItsStateAndPinnedVoltageReadsExactly) {
   const ChannelInputs inputs = ReadInputs(5);
   EXPECT_EQ(inputs.c, 3700.0);
   EXPECT_EQ(inputs.b, -500.0);
-  EXPECT_EQ(inputs.a, -500.0 - 3700.0 - 150.0);
+  EXPECT_EQ(inputs.a, -500.0 - 3700.0 - 150.0 - 30.0);  // 0.3 ohm, then 60 milliohms of leads
   ReleaseSimCellVoltage(5);
   EXPECT_DOUBLE_EQ(SimBatteryState(5).terminalMillivolts, 3975.0);
 }

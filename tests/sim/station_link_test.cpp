@@ -101,7 +101,8 @@ TEST_F(StationLinkTest, MeasurementGivesTheBatterysCurrentAndVoltage) {
     const double flowing = c.switchedOn ? c.current : 0.0;
     EXPECT_NEAR(cell.currentMilliamps, flowing, std::abs(flowing) * 1e-3);
     EXPECT_NEAR(results[kResultCurrent], flowing, 0.63 / CurrentRangeScale(c.current) * 1.01);
-    EXPECT_NEAR(results[kResultUc], cell.terminalMillivolts, 1.5);
+    // Channel 7's wire and contact: 35 milliohms.
+    EXPECT_NEAR(results[kResultUc], cell.terminalMillivolts + 0.035 * flowing, 1.5);
     EXPECT_NEAR(results[kResultUw], cell.terminalMillivolts, 0.625);
   }
 }

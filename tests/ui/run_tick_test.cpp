@@ -186,7 +186,9 @@ TEST_F(RunTickTest, WorkedExampleFileIsExactToTheByte) {
   std::ostringstream written;
   written << in.rdbuf();
   EXPECT_EQ(written.str(), expected);
-  EXPECT_EQ(row(0, charging), "        0 3702.50 3702.50\r\n");
+  // Channel 3's wire and contact (45 milliohms) add 22.5 mV to Uc at 500 mA.
+  EXPECT_EQ(row(0, charging), "        0 3725.00 3702.50\r\n");
+  EXPECT_EQ(row(0, resting), "        0 3702.50 3702.50\r\n");
   std::filesystem::remove(path);
 }
 
