@@ -20,28 +20,13 @@ struct DurationUnit {
 constexpr DurationUnit kDurationUnits[] = {{'d', 86400}, {'h', 3600}, {'m', 60}, {'s', 1}};
 constexpr DurationUnit kSecondsUnit = kDurationUnits[3];
 
-// Which fields a kind reads a number from. Codes outside the table use the
-// rules of Charge.
-struct FieldUse {
-  bool usesCurrent;
-  bool usesLimits;
-};
-
-constexpr FieldUse kFieldUseByKind[] = {
+constexpr StepFieldUse kFieldUseByKind[] = {
     {false, false},  // Stop
     {true, true},    // Charge
     {true, true},    // Discharge
     {false, true},   // Idle
     {false, false},  // Cycle
 };
-
-FieldUse FieldUseOf(StepKind kind) {
-  const auto code = static_cast<int16_t>(kind);
-  if (code < 0 || code >= static_cast<int16_t>(std::size(kFieldUseByKind))) {
-    return kFieldUseByKind[static_cast<int16_t>(StepKind::Charge)];
-  }
-  return kFieldUseByKind[code];
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -189,9 +174,17 @@ bool ParseDecimalNumber(const char* text, double& value) {
   return true;
 }
 
+StepFieldUse FieldUseOf(StepKind kind) {
+  const auto code = static_cast<int16_t>(kind);
+  if (code < 0 || code >= static_cast<int16_t>(std::size(kFieldUseByKind))) {
+    return kFieldUseByKind[static_cast<int16_t>(StepKind::Charge)];
+  }
+  return kFieldUseByKind[code];
+}
+
 bool ValidateStepFields(int16_t channel, int16_t step, bool store, StepKind kind,
                         const StepFieldTexts& texts, const StepFieldChoice& chosen) {
-  const FieldUse use = FieldUseOf(kind);
+  const StepFieldUse use = FieldUseOf(kind);
   ProgramStep& target = Channels[channel].steps[step];
 
   if (chosen.current) {

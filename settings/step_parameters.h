@@ -17,6 +17,15 @@ bool ParseDuration(const char* text, int32_t& seconds);
 // value beyond the range of a double; `value` is written only on success.
 bool ParseDecimalNumber(const char* text, double& value);
 
+// Which fields a kind reads a number from: the current, and the two limits
+// and the duration. Codes outside the kinds use the rules of Charge.
+struct StepFieldUse {
+  bool usesCurrent;
+  bool usesLimits;
+};
+
+StepFieldUse FieldUseOf(StepKind kind);
+
 // Which of a step's four fields a call processes, and their texts.
 struct StepFieldTexts {
   const char* current;

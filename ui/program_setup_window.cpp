@@ -28,12 +28,6 @@ constexpr int kStepFieldOffsets[] = {kCurrentFieldOffset, kLowerLimitFieldOffset
 constexpr char kInvalidEntryText[] = "Set valid parameter";
 constexpr char kInvalidEntryTitle[] = "Error";
 
-bool UsesCurrent(StepKind kind) {
-  return kind != StepKind::Stop && kind != StepKind::Idle && kind != StepKind::Cycle;
-}
-
-bool UsesLimits(StepKind kind) { return kind != StepKind::Stop && kind != StepKind::Cycle; }
-
 bool IsModified(HWND window, int id) {
   return SendDlgItemMessageA(window, id, EM_GETMODIFY, 0, 0) != 0;
 }
@@ -243,8 +237,9 @@ void OpenProgramSetupWindow(HWND owner, int16_t channel, const char* title, HWND
 }
 
 void EnableStepRow(HWND window, int16_t step, StepKind kind) {
-  const BOOL current = UsesCurrent(kind) ? TRUE : FALSE;
-  const BOOL limits = UsesLimits(kind) ? TRUE : FALSE;
+  const StepFieldUse use = FieldUseOf(kind);
+  const BOOL current = use.usesCurrent ? TRUE : FALSE;
+  const BOOL limits = use.usesLimits ? TRUE : FALSE;
   EnableWindow(GetDlgItem(window, StepControlId(step, kCurrentFieldOffset)), current);
   EnableWindow(GetDlgItem(window, StepControlId(step, kLowerLimitFieldOffset)), limits);
   EnableWindow(GetDlgItem(window, StepControlId(step, kUpperLimitFieldOffset)), limits);
