@@ -144,7 +144,7 @@ void PowerUpCardBus() {
 }
 
 void AttachStationSimulator(int portNumber) {
-  AttachPortDevice(portNumber, OpenSimulatorPort);
+  AttachPortDevice(portNumber, OpenSimulatorPort, "simulator");
 }
 
 void RegisterSimulatorPortKind() {

@@ -1,14 +1,17 @@
-// The telvorant program: the command line, the port map, the screen, then the
-// user interface's own start-up.
+// The telvorant program: the command line, the log, the port map, the screen,
+// then the user interface's own start-up.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/clock/clock.h"
+#include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
 #include "platform/serial/serial.h"
 #include "platform/window/fltk/fltk_renderer.h"
 #include "sim/station_simulator.h"
+#include "telvorant_version.h"
 #include "ui/demo_profile.h"
 #include "ui/shared_resources.h"
 #include "ui/startup.h"
@@ -17,16 +20,22 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: telvorant [--simulate[=COMn]] [--sim-speed N] [--registry FILE] "
-    "[--demo-profile=DATAFOLDER]";
+    "[--demo-profile=FOLDER] [--log FILE] [--help] [--version]";
 constexpr int kUsageError = 2;
 constexpr int kDefaultSimulatedPort = 1;
 constexpr int kHighestPort = 127;
+// Faster than 10000 the calendar would race through years in minutes.
+constexpr double kLowestSimSpeed = 1.0;
+constexpr double kHighestSimSpeed = 10000.0;
 
 struct CommandLine {
   int simulatedPort = 0;  // 0: no simulator
   double simSpeed = 0.0;  // 0: real time
   const char* registryFile = nullptr;
   const char* demoDataFolder = nullptr;
+  const char* logFile = nullptr;
+  bool help = false;
+  bool version = false;
 };
 
 bool ReadWholeNumber(const char* text, int lowest, int highest, int& value) {
@@ -43,44 +52,152 @@ bool ReadPortName(const char* text, int& port) {
   return std::strncmp(text, "COM", 3) == 0 && ReadWholeNumber(text + 3, 1, kHighestPort, port);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits, optionally a point and more digits: no sign, exponent or blank, and
+// read the same in every locale.
 bool ReadSpeed(const char* text, double& speed) {
-  char* end = nullptr;
-  speed = std::strtod(text, &end);
-  return end != text && *end == '\0' && speed > 0.0;
+  double value = 0.0;
+  const char* c = text;
+  for (; IsDigit(*c); ++c) {
+    value = value * 10.0 + (*c - '0');
+  }
+  if (c == text) return false;
+  if (*c == '.') {
+    const char* fraction = ++c;
+    double scale = 0.1;
+    for (; IsDigit(*c); ++c, scale /= 10.0) {
+      value += (*c - '0') * scale;
+    }
+    if (c == fraction) return false;
+  }
+  if (*c != '\0' || value < kLowestSimSpeed || value > kHighestSimSpeed) return false;
+  speed = value;
+  return true;
 }
 
-const char* ValueAfter(const char* argument, const char* option) {
-  const size_t length = std::strlen(option);
-  if (std::strncmp(argument, option, length) == 0 && argument[length] == '=') {
-    return argument + length + 1;
+bool TakeSimulate(const char* value, CommandLine& line) {
+  if (value == nullptr) {
+    line.simulatedPort = kDefaultSimulatedPort;
+    return true;
+  }
+  return ReadPortName(value, line.simulatedPort);
+}
+
+bool TakeSimSpeed(const char* value, CommandLine& line) { return ReadSpeed(value, line.simSpeed); }
+
+bool TakeRegistry(const char* value, CommandLine& line) {
+  line.registryFile = value;
+  return true;
+}
+
+bool TakeDemoProfile(const char* value, CommandLine& line) {
+  line.demoDataFolder = value;
+  return value[0] != '\0';
+}
+
+bool TakeLog(const char* value, CommandLine& line) {
+  line.logFile = value;
+  return value[0] != '\0';
+}
+
+bool TakeHelp(const char*, CommandLine& line) {
+  line.help = true;
+  return true;
+}
+
+bool TakeVersion(const char*, CommandLine& line) {
+  line.version = true;
+  return true;
+}
+
+enum class OptionValue {
+  kNone,      // --name
+  kOptional,  // --name or --name=VALUE
+  kRequired,  // --name VALUE or --name=VALUE
+};
+
+struct Option {
+  const char* name;
+  OptionValue value;
+  const char* synopsis;  // as --help shows it
+  const char* description;
+  const char* refusal;  // why a value that `take` refuses is wrong
+  // Takes the value (nullptr when there is none); false when it is refused.
+  bool (*take)(const char* value, CommandLine& line);
+};
+
+// The manual page describes every option with the same words.
+constexpr Option kOptions[] = {
+    {"--simulate", OptionValue::kOptional, "--simulate[=COMn]",
+     "put the station simulator behind COMn (COM1 without a number)", "not COM1 to COM127",
+     TakeSimulate},
+    {"--sim-speed", OptionValue::kRequired, "--sim-speed N",
+     "with the simulator, run the clock N times faster (1 to 10000, decimals allowed)",
+     "not a number from 1 to 10000", TakeSimSpeed},
+    {"--registry", OptionValue::kRequired, "--registry FILE",
+     "keep the profiles in FILE instead of ~/.config/telvorant/user.reg", "", TakeRegistry},
+    {"--demo-profile", OptionValue::kRequired, "--demo-profile=FOLDER",
+     "write the \"Demo\" profile (data into FOLDER) into a store that has no profile yet",
+     "no folder named", TakeDemoProfile},
+    {"--log", OptionValue::kRequired, "--log FILE",
+     "write the event log to FILE, or to standard error with -", "no file named", TakeLog},
+    {"--help", OptionValue::kNone, "--help", "show these options and exit", "", TakeHelp},
+    {"--version", OptionValue::kNone, "--version", "show the version and exit", "", TakeVersion},
+};
+
+const Option* FindOption(const std::string& name) {
+  for (const Option& option : kOptions) {
+    if (name == option.name) return &option;
   }
   return nullptr;
+}
+
+// False, with the problem on standard error, for a command line that cannot
+// be used.
+bool UsageProblem(const std::string& problem) {
+  std::fprintf(stderr, "telvorant: %s\n", problem.c_str());
+  return false;
 }
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
-    const char* value = nullptr;
-    const bool hasNext = index + 1 < argc;
-    if (std::strcmp(argument, "--simulate") == 0) {
-      line.simulatedPort = kDefaultSimulatedPort;
-    } else if ((value = ValueAfter(argument, "--simulate")) != nullptr) {
-      if (!ReadPortName(value, line.simulatedPort)) return false;
-    } else if (std::strcmp(argument, "--sim-speed") == 0 && hasNext) {
-      if (!ReadSpeed(argv[++index], line.simSpeed)) return false;
-    } else if ((value = ValueAfter(argument, "--sim-speed")) != nullptr) {
-      if (!ReadSpeed(value, line.simSpeed)) return false;
-    } else if (std::strcmp(argument, "--registry") == 0 && hasNext) {
-      line.registryFile = argv[++index];
-    } else if ((value = ValueAfter(argument, "--registry")) != nullptr) {
-      line.registryFile = value;
-    } else if ((value = ValueAfter(argument, "--demo-profile")) != nullptr && value[0] != '\0') {
-      line.demoDataFolder = value;
-    } else {
-      return false;
+    if (std::strncmp(argument, "--", 2) != 0) {
+      return UsageProblem(std::string("unexpected argument ") + argument);
+    }
+    const char* equals = std::strchr(argument, '=');
+    const std::string name = equals == nullptr ? argument : std::string(argument, equals);
+    const Option* option = FindOption(name);
+    if (option == nullptr) {
+      return UsageProblem("unknown option " + name);
+    }
+    const char* value = equals == nullptr ? nullptr : equals + 1;
+    if (value != nullptr && option->value == OptionValue::kNone) {
+      return UsageProblem(name + " takes no value");
+    }
+    if (value == nullptr && option->value == OptionValue::kRequired) {
+      if (index + 1 == argc) {
+        return UsageProblem(name + " needs a value");
+      }
+      value = argv[++index];
+    }
+    if (!option->take(value, line)) {
+      const std::string given = equals == nullptr ? name + " " + value : argument;
+      return UsageProblem(given + ": " + option->refusal);
     }
   }
-  return line.simSpeed == 0.0 || line.simulatedPort != 0;
+  if (line.simSpeed != 0.0 && line.simulatedPort == 0) {
+    return UsageProblem("--sim-speed needs --simulate");
+  }
+  return true;
+}
+
+void PrintHelp() {
+  std::printf("%s\n\nOptions:\n", kUsage);
+  for (const Option& option : kOptions) {
+    std::printf("  %-23s %s\n", option.synopsis, option.description);
+  }
 }
 
 void SetUpPorts(const CommandLine& line) {
@@ -92,25 +209,21 @@ void SetUpPorts(const CommandLine& line) {
     if (line.simSpeed > 0.0) {
       SetWallClockSpeed(line.simSpeed);
     }
+    LogEvent(LogLevel::kInfo, "start", "station simulator on COM%d, clock %g times faster",
+             line.simulatedPort, line.simSpeed > 0.0 ? line.simSpeed : 1.0);
   }
 }
 
 bool SelectScreen() {
   if (const char* problem = UseScreenRenderer(); problem != nullptr) {
     std::fprintf(stderr, "telvorant: %s\n", problem);
+    LogEvent(LogLevel::kError, "start", "no screen: %s", problem);
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CommandLine line;
-  if (!ParseCommandLine(argc, argv, line)) {
-    std::fprintf(stderr, "%s\n", kUsage);
-    return kUsageError;
-  }
+int Run(const CommandLine& line) {
   if (line.registryFile != nullptr) {
     SetRegistryStorePath(line.registryFile);
   }
@@ -124,4 +237,29 @@ int main(int argc, char** argv) {
   }
   RegisterProgramIconResources();
   return RunProgram() == kStartFailed ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  if (!ParseCommandLine(argc, argv, line)) {
+    std::fprintf(stderr, "%s\n", kUsage);
+    return kUsageError;
+  }
+  if (line.help) {
+    PrintHelp();
+    return EXIT_SUCCESS;
+  }
+  if (line.version) {
+    std::printf("telvorant %s\n", TELVORANT_VERSION);
+    return EXIT_SUCCESS;
+  }
+  if (line.logFile != nullptr) {
+    SetEventLogPath(line.logFile);
+  }
+  LogEvent(LogLevel::kInfo, "start", "telvorant %s started", TELVORANT_VERSION);
+  const int status = Run(line);
+  LogEvent(LogLevel::kInfo, "exit", "telvorant ended with status %d", status);
+  return status;
 }

@@ -12,7 +12,9 @@
 #include "buslink/bus_port.h"
 #include "buslink/word_transfer.h"
 #include "engine/run_control.h"
+#include "platform/log/event_log.h"
 #include "platform/process/process.h"
+#include "platform/serial/serial.h"
 #include "settings/profile_store.h"
 #include "settings/program_setup.h"
 #include "timebase/calendar.h"
@@ -82,9 +84,21 @@ void CreateStatusBar(HWND window) {
   SendMessageA(bar, SB_SETTEXTA, kStatusPartMessage, reinterpret_cast<LPARAM>(kStatusWaitText));
 }
 
+void LogProfileOpened(const char* profileName) {
+  const char* portText = ProfileSettings.portText;
+  const int16_t port = ParsePortText(portText, kHighestBusPortNumber);
+  const std::string device = portText[0] == '\0' ? "none named: detected"
+                             : port > 0          ? PortDeviceText(port)
+                                                 : "not a port name";
+  LogEvent(LogLevel::kInfo, "start", "profile \"%s\": %d channels, port %s (%s), data folder %s",
+           profileName, ProfileSettings.channelCount, ProfileSettings.portText, device.c_str(),
+           ProfileSettings.dataPath);
+}
+
 LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
   record.quitCode = 1;
   LoadProfile(record.text);
+  LogProfileOpened(record.text);
   FitToChannelCount(window);
   CreateControlRows(window, kWindowControls);
   for (int channel = 1; channel <= ProfileSettings.channelCount; ++channel) {

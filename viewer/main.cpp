@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/window/fltk/fltk_renderer.h"
+#include "telvorant_version.h"
 #include "viewer/csv_export.h"
 #include "viewer/data_file_reading.h"
 #include "viewer/file_output.h"
@@ -81,6 +82,10 @@ int ViewInWindow(const CommandLine& line, DataFileContents contents) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("plotan %s\n", TELVORANT_VERSION);
+    return 0;
+  }
   CommandLine line;
   if (!ParseCommandLine(argc, argv, line)) {
     std::fprintf(stderr, "%s\n", kUsage);

@@ -79,7 +79,12 @@ std::string DamagedName(const std::string& path, int attempt) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string name = path + ".bad-" + stamp;
-  if (attempt > 0) name += "-" + std::to_string(attempt + 1);
+  // Appended piece by piece: GCC 12 at -O3 takes a literal plus a temporary
+  // string for an overlapping copy (a false -Wrestrict).
+  if (attempt > 0) {
+    name += '-';
+    name += std::to_string(attempt + 1);
+  }
   return name;
 }
 

@@ -29,6 +29,7 @@ constexpr DefaultPortRange kDefaultPortRanges[] = {
 };
 
 std::array<PortOpener, kHighestPortNumber + 1> attachedPorts;
+std::array<std::string, kHighestPortNumber + 1> attachedPortNames;
 std::map<std::string, PortOpener> portDeviceKinds;
 
 bool IsPortNumber(int portNumber) {
@@ -105,10 +106,19 @@ HANDLE OpenPortHandle(LPCSTR deviceName) {
   return AddPortHandle(std::move(device));
 }
 
-void AttachPortDevice(int portNumber, PortOpener opener) {
+void AttachPortDevice(int portNumber, PortOpener opener, const std::string& deviceName) {
   if (IsPortNumber(portNumber)) {
     attachedPorts[portNumber] = std::move(opener);
+    attachedPortNames[portNumber] = deviceName;
   }
+}
+
+std::string PortDeviceText(int portNumber) {
+  if (!IsPortNumber(portNumber)) return "no device";
+  if (attachedPorts[portNumber]) return attachedPortNames[portNumber];
+  if (!PortsFileEntries[portNumber].empty()) return PortsFileEntries[portNumber];
+  const std::string path = DefaultPortDevicePath(portNumber);
+  return path.empty() ? "no device" : path;
 }
 
 void DetachPortDevice(int portNumber) {

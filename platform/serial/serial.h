@@ -46,10 +46,15 @@ using PortOpener = std::function<std::unique_ptr<PortDevice>()>;
 std::string DefaultPortDevicePath(int portNumber);
 
 // Puts `opener` behind COMn until cleared; takes precedence over the ports file
-// and the default tty.
-void AttachPortDevice(int portNumber, PortOpener opener);
+// and the default tty. `deviceName` is what messages and the log call it.
+void AttachPortDevice(int portNumber, PortOpener opener,
+                      const std::string& deviceName = "attached device");
 // Removes what AttachPortDevice put behind COMn.
 void DetachPortDevice(int portNumber);
+// What stands behind COMn now, for messages and the log: the attached
+// device's name, the ports file's device path or kind, or the default tty;
+// "no device" for a number that has none.
+std::string PortDeviceText(int portNumber);
 // Removes every attached device (tests' tear-down).
 void DetachAllPortDevices();
 // Removes every attached device and every ports-file entry: the map's

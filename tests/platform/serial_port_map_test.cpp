@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/files.h"
@@ -166,6 +167,21 @@ TEST_F(SerialPortMapTest, AttachedDeviceComesBeforeThePortsFileBeforeTheDefault)
   ASSERT_TRUE(LoadPortsFile(PortsFile("COM101=fake\n", "other")));
   EXPECT_EQ(DeviceBehind(100), "none");
   EXPECT_EQ(DeviceBehind(101), "kind");
+}
+
+TEST_F(SerialPortMapTest, DeviceTextNamesWhatTheMapWouldOpen) {
+  ASSERT_TRUE(LoadPortsFile(PortsFile("COM100=fake\nCOM2=/dev/serial/by-id/usb-x\n")));
+  AttachPortDevice(1, Opener("attached"), "simulator");
+  const std::pair<int, const char*> cases[] = {
+      {1, "simulator"}, {2, "/dev/serial/by-id/usb-x"}, {3, "/dev/ttyS2"},
+      {33, "/dev/ttyUSB0"}, {100, "fake"}, {97, "no device"}, {0, "no device"}, {128, "no device"},
+  };
+  for (const auto& [port, text] : cases) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(PortDeviceText(port), text);
+  }
+  DetachPortDevice(1);
+  EXPECT_EQ(PortDeviceText(1), "/dev/ttyS0");
 }
 
 TEST_F(SerialPortMapTest, DeviceThatCannotOpenFailsThePort) {

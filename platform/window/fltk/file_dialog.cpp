@@ -49,8 +49,11 @@ std::string FltkFilter(const FileFilter& filter) {
 
 std::string FltkFilters(const FileDialogRequest& request) {
   std::string filters;
+  // Appended piece by piece: GCC 12 at -O3 takes a literal plus a temporary
+  // string for an overlapping copy (a false -Wrestrict).
   for (int i = 0; i < request.filterCount; ++i) {
-    filters += (i > 0 ? "\t" : "") + FltkFilter(request.filters[i]);
+    if (i > 0) filters += '\t';
+    filters += FltkFilter(request.filters[i]);
   }
   return filters;
 }

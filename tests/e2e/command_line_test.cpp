@@ -1,0 +1,138 @@
+// The telvorant program's command line, run as the operator runs it: what it
+// prints, where, and its exit status. No display is given, so a start that
+// gets past the command line ends at the screen check.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "telvorant_version.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUsageStart[] = "usage: telvorant [--simulate[=COMn]]";
+
+struct ProgramRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string FileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("command-line-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // The program with `arguments` (shell words), without a display and with
+  // its default files inside the test's folder.
+  ProgramRun Run(const std::string& arguments) {
+    const fs::path out = folder_ / "out";
+    const fs::path err = folder_ / "err";
+    const std::string home = folder_.string();
+    const std::string command = "env -u DISPLAY HOME=" + home + " XDG_STATE_HOME=" + home +
+                                "/state XDG_CONFIG_HOME=" + home + "/config " TELVORANT_PROGRAM
+                                " " + arguments + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(CommandLineTest, HelpListsEveryOptionOnItsOwnLine) {
+  const ProgramRun run = Run("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind(kUsageStart, 0), 0u) << run.out;
+  for (const char* option : {"--simulate[=COMn] ", "--sim-speed N ", "--registry FILE ",
+                             "--demo-profile=FOLDER ", "--log FILE ", "--help ", "--version "}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos);
+  }
+}
+
+TEST_F(CommandLineTest, VersionIsTheProjectsVersion) {
+  const ProgramRun run = Run("--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "telvorant " TELVORANT_VERSION "\n");
+}
+
+TEST_F(CommandLineTest, BadCommandLinesNameTheProblemBeforeTheUsage) {
+  const struct {
+    const char* arguments;
+    const char* problem;
+  } cases[] = {
+      {"--foo", "telvorant: unknown option --foo"},
+      {"--foo=1", "telvorant: unknown option --foo"},
+      {"-h", "telvorant: unexpected argument -h"},
+      {"--help=yes", "telvorant: --help takes no value"},
+      {"--registry", "telvorant: --registry needs a value"},
+      {"--demo-profile=", "telvorant: --demo-profile=: no folder named"},
+      {"--sim-speed 60", "telvorant: --sim-speed needs --simulate"},
+      {"--simulate=COM128", "telvorant: --simulate=COM128: not COM1 to COM127"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FirstLine(run.err), c.problem);
+    EXPECT_EQ(run.err.find(kUsageStart), FirstLine(run.err).size() + 1);
+  }
+}
+
+TEST_F(CommandLineTest, SimSpeedTakesWholeOrDecimalNumbersFromOneToTenThousand) {
+  for (const char* speed : {"1", "60", "2.5", "10000", "10000.0", "0001"}) {
+    SCOPED_TRACE(speed);
+    // Past the command line, the start ends at the missing display.
+    EXPECT_EQ(Run(std::string("--simulate --sim-speed ") + speed).status, 1);
+  }
+  for (const char* speed : {"0.99", "10000.01", "0", "1e9", "1e3", "-5", "+5", "5.", ".5",
+                            "5,5", "' 5'", "0x10", "inf", "nan", "''"}) {
+    SCOPED_TRACE(speed);
+    const ProgramRun run = Run(std::string("--simulate --sim-speed=") + speed);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("not a number from 1 to 10000"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(CommandLineTest, StartAndEndAreLoggedWhereAsked) {
+  const fs::path log = folder_ / "chosen.log";
+  ASSERT_EQ(Run("--simulate=COM3 --sim-speed 12.5 --log " + log.string()).status, 1);
+  const std::string text = FileText(log);
+  for (const char* event : {" info start: telvorant " TELVORANT_VERSION " started\n",
+                            " info start: station simulator on COM3, clock 12.5 times faster\n",
+                            " error start: no screen: ", " info exit: telvorant ended with status 1\n"}) {
+    SCOPED_TRACE(event);
+    EXPECT_NE(text.find(event), std::string::npos) << text;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "state/telvorant/telvorant.log"));
+
+  const ProgramRun toStandardError = Run("--log -");
+  EXPECT_NE(toStandardError.err.find(" info start: telvorant " TELVORANT_VERSION " started\n"), std::string::npos);
+
+  Run("");
+  EXPECT_NE(FileText(folder_ / "state/telvorant/telvorant.log").find("telvorant " TELVORANT_VERSION " started"),
+            std::string::npos);
+}
+
+}  // namespace
