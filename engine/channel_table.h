@@ -55,9 +55,9 @@ struct ChannelRecord {
   int16_t currentStep;
   int32_t cycle;
   int32_t sampleRate;      // s between two logged rows
-  int32_t nextSampleTime;  // whole epoch seconds
-  int32_t runStartTime;    // whole epoch seconds
-  int32_t stepStartTime;   // whole epoch seconds
+  int64_t nextSampleTime;  // whole epoch seconds
+  int64_t runStartTime;    // whole epoch seconds
+  int64_t stepStartTime;   // whole epoch seconds
   // The run's data-file path with its zero; owned by the record, replaced at
   // each start.
   std::unique_ptr<char[]> dataFileName;

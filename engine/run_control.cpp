@@ -37,7 +37,7 @@ bool CanStart(int16_t channel) {
   return first != StepKind::Stop && first != StepKind::Cycle;
 }
 
-bool StartChannel(int16_t channel, const char* fileName, int32_t now) {
+bool StartChannel(int16_t channel, const char* fileName, int64_t now) {
   ChannelRecord& record = Channels[channel];
   if (record.running) {
     return true;

@@ -11,7 +11,7 @@ bool CanStart(int16_t channel);
 // Starts the channel into `fileName` at `now` and services it once; true when
 // it runs afterwards. A running channel goes on untouched (true); an empty or
 // missing name, or a program that cannot start, changes nothing (false).
-bool StartChannel(int16_t channel, const char* fileName, int32_t now);
+bool StartChannel(int16_t channel, const char* fileName, int64_t now);
 // True when the channel was running and now is not.
 bool StopChannel(int16_t channel);
 // Makes the next service begin the step after the one in force (a new cycle

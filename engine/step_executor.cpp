@@ -4,9 +4,6 @@
 // service.
 #include "engine/step_executor.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "board/board_operations.h"
 #include "board/measurement.h"
 #include "buslink/word_transfer.h"
@@ -51,7 +48,7 @@ bool CheckLink() {
   return false;
 }
 
-void WriteHeader(int16_t channel, ChannelRecord& record, int32_t now) {
+void WriteHeader(int16_t channel, ChannelRecord& record, int64_t now) {
   WritePiece(record, ChannelPiece(channel), true);
   WritePiece(record, FixedLinesPiece());
   WritePiece(record, DatePiece(LocalDate()));
@@ -70,7 +67,7 @@ void BeginCycle(ChannelRecord& record) {
   record.currentStep = 1;
 }
 
-Stage BeginStep(int16_t channel, ChannelRecord& record, int32_t now) {
+Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now) {
   const ProgramStep& step = record.steps[record.currentStep];
   switch (step.kind) {
     case StepKind::Stop:
@@ -96,18 +93,17 @@ Stage BeginStep(int16_t channel, ChannelRecord& record, int32_t now) {
   return Stage::ServiceStep;
 }
 
-void ShowSample(int16_t channel, const ChannelRecord& record, int32_t now,
+void ShowSample(int16_t channel, const ChannelRecord& record, int64_t now,
                 const double (&results)[kMeasurementResults]) {
-  const double hours = (now - record.runStartTime) / kSecondsPerHour;
+  const double hours = static_cast<double>(now - record.runStartTime) / kSecondsPerHour;
   EngineSinks.SampleSink(channel, NumText(hours).text, NumText(results[kResultCurrent]).text,
                          NumText(results[kResultUc]).text, NumText(results[kResultUw]).text);
 }
 
-// The next due moment, held at the largest time there is rather than wrapping
-// into the past when a long sample rate meets a late clock.
-int32_t SampleTimeAfter(int32_t now, int32_t sampleRate) {
-  const int64_t due = int64_t{now} + sampleRate;
-  return static_cast<int32_t>(std::min<int64_t>(due, std::numeric_limits<int32_t>::max()));
+
+// Rows hold the run's elapsed seconds in 32 bits: sixty-eight years of run.
+int32_t ElapsedSeconds(const ChannelRecord& record, int64_t now) {
+  return static_cast<int32_t>(now - record.runStartTime);
 }
 
 bool VoltageLimitReached(const ProgramStep& step, double uw) {
@@ -117,11 +113,11 @@ bool VoltageLimitReached(const ProgramStep& step, double uw) {
   return step.uUpText[0] != '\0' && uw >= step.uUp;
 }
 
-bool DurationReached(const ProgramStep& step, int32_t lasted) {
-  return step.timeText[0] != '\0' && step.time <= lasted;
+bool DurationReached(const ProgramStep& step, int64_t lasted) {
+  return step.timeText[0] != '\0' && step.time <= static_cast<double>(lasted);
 }
 
-Stage ServiceStep(int16_t channel, ChannelRecord& record, int32_t now) {
+Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now) {
   const ProgramStep& step = record.steps[record.currentStep];
   const bool switchedOn = step.kind == StepKind::Charge || step.kind == StepKind::Discharge;
   double results[kMeasurementResults];
@@ -132,9 +128,9 @@ Stage ServiceStep(int16_t channel, ChannelRecord& record, int32_t now) {
   if (record.nextSampleTime > now) {
     return Stage::Rest;
   }
-  record.nextSampleTime = SampleTimeAfter(now, record.sampleRate);
+  record.nextSampleTime = now + record.sampleRate;
   if (measured) {
-    WritePiece(record, DataRow(now - record.runStartTime, results[kResultUc], results[kResultUw]));
+    WritePiece(record, DataRow(ElapsedSeconds(record, now), results[kResultUc], results[kResultUw]));
     if (VoltageLimitReached(step, results[kResultUw])) {
       return Stage::Advance;
     }
@@ -142,7 +138,7 @@ Stage ServiceStep(int16_t channel, ChannelRecord& record, int32_t now) {
   return DurationReached(step, now - record.stepStartTime) ? Stage::Advance : Stage::Rest;
 }
 
-bool RunProgram(int16_t channel, ChannelRecord& record, int32_t now, Stage stage) {
+bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage) {
   int cyclesBegun = 0;
   for (;;) {
     switch (stage) {
@@ -181,7 +177,7 @@ bool RunProgram(int16_t channel, ChannelRecord& record, int32_t now, Stage stage
 
 }  // namespace
 
-bool ServiceChannel(int16_t channel, int32_t now) {
+bool ServiceChannel(int16_t channel, int64_t now) {
   if (!CheckLink()) {
     return true;
   }

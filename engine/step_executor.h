@@ -11,4 +11,4 @@
 // the program would begin a second cycle within this one service (it never
 // rests: a Cycle step at step 1, or every step ending as it begins), which
 // halts the channel as a Stop step does instead of looping without end.
-bool ServiceChannel(int16_t channel, int32_t now);
+bool ServiceChannel(int16_t channel, int64_t now);

@@ -1,5 +1,7 @@
 #include "timebase/calendar.h"
 
+#include <cmath>
+
 #include "platform/clock/clock.h"
 
 namespace {
@@ -104,6 +106,10 @@ double EpochNow() {
   return DateTimeToEpoch(static_cast<int16_t>(now.wYear), static_cast<int16_t>(now.wMonth),
                          static_cast<int16_t>(now.wDay), static_cast<int16_t>(now.wHour),
                          static_cast<int16_t>(now.wMinute), static_cast<int16_t>(now.wSecond));
+}
+
+int64_t EpochSecondsNow() {
+  return static_cast<int64_t>(std::llround(EpochNow()));
 }
 
 CalendarDate LocalDate() {

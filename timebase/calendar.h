@@ -47,5 +47,8 @@ double DateTimeToEpoch(int16_t year, int16_t month, int16_t day, int16_t hour, i
 
 // The system time (UTC) in whole seconds since 1970.
 double EpochNow();
+// EpochNow as the engine holds its absolute times: 64 bits, so a run goes on
+// past 2038-01-19T03:14:07Z.
+int64_t EpochSecondsNow();
 
 CalendarDate LocalDate();

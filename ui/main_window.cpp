@@ -3,7 +3,6 @@
 // error counters) and its closing.
 #include "ui/main_window.h"
 
-#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -152,7 +151,7 @@ void StartRun(HWND window, int16_t channel) {
   if (!ChooseDataFile(window, path, fileTitle)) {
     return;
   }
-  const auto now = static_cast<int32_t>(std::nearbyint(EpochNow()));
+  const int64_t now = EpochSecondsNow();
   if (!StartChannel(channel, path, now)) {
     ShowStartError(window);
     return;

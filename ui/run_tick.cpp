@@ -1,6 +1,5 @@
 #include "ui/run_tick.h"
 
-#include <cmath>
 
 #include "engine/channel_table.h"
 #include "engine/number_formats.h"
@@ -42,7 +41,7 @@ void ShowPassTime(DWORD time) {
 }  // namespace
 
 void RunTick(HWND, UINT, UINT_PTR, DWORD time) {
-  const auto now = static_cast<int32_t>(std::nearbyint(EpochNow()));
+  const int64_t now = EpochSecondsNow();
   if (!ServiceChannel(TickChannel, now)) {
     ReportHalt(TickChannel);
   }

@@ -81,7 +81,7 @@ TEST_F(MultiCycleTest, ChargeRestDischargeCyclesEndEachStepOnItsLimit) {
   SetStep(kChannel, 3, {StepKind::Discharge, -500, "3400", "", ""});
   SetStep(kChannel, 4, {StepKind::Cycle, 0, "", "", ""});
   Channels[kChannel].sampleRate = 60;
-  const auto now = [] { return static_cast<int32_t>(std::nearbyint(EpochNow())); };
+  const auto now = [] { return EpochSecondsNow(); };
   ASSERT_TRUE(StartChannel(kChannel, path_.string().c_str(), now()));
   for (int service = 0; service < 20000 && Channels[kChannel].cycle < 4; ++service) {
     StepTestClock(kServiceMilliseconds);

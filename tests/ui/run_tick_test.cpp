@@ -134,6 +134,38 @@ TEST_F(RunTickTest, TicksWhileTheLinkIsDownStillMoveThePassOn) {
   EXPECT_EQ(StatusPart(0), std::to_string(GetTickCount() - kTickMilliseconds));
 }
 
+// The engine's absolute times outlive a signed 32-bit second count: a run
+// that crosses 2038-01-19T03:14:07Z keeps its rows, its elapsed seconds and
+// the end of its step's duration.
+TEST_F(RunTickTest, RunGoesOnAcrossTheEndOf32BitSeconds) {
+  constexpr long long kLastSigned32Second = 2147483647LL;
+  SetTestClockWallTime((kLastSigned32Second - 150) * 1000);
+  ProfileSettings.channelCount = 1;
+  SetStep(1, 1, {StepKind::Charge, 500, "", "", "300"});
+  SetStep(1, 2, {StepKind::Idle, 0, "", "", ""});
+  Channels[1].sampleRate = 60;
+  const int64_t start = EpochSecondsNow();
+  ASSERT_TRUE(StartChannel(1, "run1", start));
+  // One tick a channel pass: 420 s of run take 7,000 ticks of 60 ms.
+  for (int tick = 0; tick < 7000; ++tick) {
+    Tick();
+  }
+  EXPECT_EQ(Channels[1].stepStartTime, start + 300);
+  EXPECT_GT(Channels[1].nextSampleTime, kLastSigned32Second);
+  // After the seven header lines: a row shows as its elapsed seconds.
+  std::vector<std::string> body;
+  std::istringstream lines(FileOf("run1"));
+  int lineNumber = 0;
+  for (std::string line; std::getline(lines, line); ++lineNumber) {
+    const bool row = line.size() == 26 && line[0] == ' ';
+    if (lineNumber >= 7) {
+      body.push_back(row ? std::to_string(std::stoi(line.substr(0, 9))) : line);
+    }
+  }
+  EXPECT_EQ(body, (std::vector<std::string>{"n= 1\r", "charge 500.00\r", "0", "60", "120",
+                                            "180", "240", "300", "idle\r", "300", "360", "420"}));
+}
+
 // The run of the data-file format's example, for real: channel 3 on the
 // simulated station, started on 15 June 2010, driven by the tick, with the
 // cell held so that every measurement reads the same values.
@@ -163,7 +195,7 @@ TEST_F(RunTickTest, WorkedExampleFileIsExactToTheByte) {
     return std::string(text);
   };
 
-  const auto now = static_cast<int32_t>(std::nearbyint(EpochNow()));
+  const int64_t now = EpochSecondsNow();
   ASSERT_TRUE(StartChannel(3, path.string().c_str(), now));
   while (Channels[3].cycle < 2 || Channels[3].nextSampleTime <= now + 180) {
     Tick();
