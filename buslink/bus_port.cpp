@@ -11,7 +11,6 @@ namespace {
 
 constexpr char kDevicePrefix[] = "\\\\.\\COM";
 constexpr char kPortPrefix[] = "COM";
-constexpr char kPortPrefixLower[] = "com";
 constexpr int kPortPrefixLength = 3;
 
 // Room for the device prefix and any 16-bit number.
@@ -89,15 +88,12 @@ void PortNameText(int16_t portNumber, PortText& text) {
 }
 
 int16_t ParsePortText(const char* text, int16_t highest) {
-  if (std::strncmp(text, kPortPrefix, kPortPrefixLength) != 0 &&
-      std::strncmp(text, kPortPrefixLower, kPortPrefixLength) != 0) {
-    return -1;
-  }
-  if (text[kPortPrefixLength] == '\0') {
+  const char* rest = AfterPortLetters(text);
+  if (rest == nullptr || *rest == '\0') {
     return -1;
   }
   long long number = 0;
-  if (!ConvertInteger(text + kPortPrefixLength, number)) {
+  if (!ConvertInteger(rest, number)) {
     return 0;
   }
   return (number >= 1 && number <= highest) ? static_cast<int16_t>(number) : -1;
@@ -107,7 +103,7 @@ bool DetectBusPort(PortText& name) {
   CloseBusPort();
   name[0] = '\0';
   int16_t portNumber = 1;
-  for (; portNumber <= kHighestBusPortNumber; ++portNumber) {
+  for (; portNumber <= kHighestPortNumber; ++portNumber) {
     if (OpenBusPort(portNumber)) {
       if (BusResync()) {
         break;
@@ -133,5 +129,5 @@ bool OpenBusPortByText(const char* text) {
     }
     name = detected;
   }
-  return OpenBusPort(ParsePortText(name, kHighestBusPortNumber)) && BusResync();
+  return OpenBusPort(ParsePortText(name, kHighestPortNumber)) && BusResync();
 }

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "buslink/word_transfer.h"
-
-inline constexpr int16_t kHighestBusPortNumber = 127;
+#include "platform/serial/port_text.h"
 
 // A port text: at most 255 characters and a terminating zero.
 using PortText = char[kPortTextCapacity + 1];

@@ -8,6 +8,7 @@
 #include "platform/clock/clock.h"
 #include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
+#include "platform/serial/port_text.h"
 #include "platform/serial/serial.h"
 #include "platform/window/fltk/fltk_renderer.h"
 #include "sim/station_simulator.h"
@@ -23,7 +24,6 @@ constexpr char kUsage[] =
     "[--demo-profile=FOLDER] [--log FILE] [--help] [--version]";
 constexpr int kUsageError = 2;
 constexpr int kDefaultSimulatedPort = 1;
-constexpr int kHighestPort = 127;
 // Faster than 10000 the calendar would race through years in minutes.
 constexpr double kLowestSimSpeed = 1.0;
 constexpr double kHighestSimSpeed = 10000.0;
@@ -38,18 +38,9 @@ struct CommandLine {
   bool version = false;
 };
 
-bool ReadWholeNumber(const char* text, int lowest, int highest, int& value) {
-  char* end = nullptr;
-  const long number = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || number < lowest || number > highest) {
-    return false;
-  }
-  value = static_cast<int>(number);
-  return true;
-}
-
 bool ReadPortName(const char* text, int& port) {
-  return std::strncmp(text, "COM", 3) == 0 && ReadWholeNumber(text + 3, 1, kHighestPort, port);
+  port = ComPortNumber(text);
+  return port != 0;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -85,7 +85,7 @@ void CreateStatusBar(HWND window) {
 
 void LogProfileOpened(const char* profileName) {
   const char* portText = ProfileSettings.portText;
-  const int16_t port = ParsePortText(portText, kHighestBusPortNumber);
+  const int16_t port = ParsePortText(portText, kHighestPortNumber);
   const std::string device = portText[0] == '\0' ? "none named: detected"
                              : port > 0          ? PortDeviceText(port)
                                                  : "not a port name";

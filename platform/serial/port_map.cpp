@@ -2,8 +2,6 @@
 // first, then the ports file's entry, then the default tty for the number.
 #include "platform/serial/port_map.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <map>
 #include <utility>
@@ -62,24 +60,6 @@ std::unique_ptr<PortDevice> OpenPortDevice(int portNumber) {
 }
 
 }  // namespace
-
-int ComPortNumber(const char* text) {
-  if (strncasecmp(text, "COM", 3) != 0) {
-    return 0;
-  }
-  const char* digits = text + 3;
-  if (*digits < '1' || *digits > '9') {
-    return 0;
-  }
-  int number = 0;
-  for (const char* digit = digits; *digit != '\0'; ++digit) {
-    if (*digit < '0' || *digit > '9' || digit - digits >= 3) {
-      return 0;
-    }
-    number = number * 10 + (*digit - '0');
-  }
-  return IsPortNumber(number) ? number : 0;
-}
 
 std::string DefaultPortDevicePath(int portNumber) {
   for (const DefaultPortRange& range : kDefaultPortRanges) {

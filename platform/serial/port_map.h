@@ -5,14 +5,9 @@
 #include <array>
 #include <string>
 
+#include "platform/serial/port_text.h"
 #include "platform/serial/serial.h"
 #include "platform/win_types.h"
-
-inline constexpr int kHighestPortNumber = 127;
-
-// The port number of a text "COMn" (n in 1..127, decimal without leading
-// zeros, "COM" in any letter case); 0 for any other text.
-int ComPortNumber(const char* text);
 
 // The ports file's entry per port number: a device path ("/dev/...") or a
 // registered kind; empty for none.

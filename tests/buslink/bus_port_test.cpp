@@ -18,7 +18,7 @@ class BusPortTest : public ::testing::Test {
   void SetUp() override {
     ResetPortMap();
     InitBusLink();
-    for (int port = 1; port <= kHighestBusPortNumber; ++port) {
+    for (int port = 1; port <= kHighestPortNumber; ++port) {
       AttachPortDevice(port, [this, port]() -> std::unique_ptr<PortDevice> {
         ++missingPortAttempts[port];
         return nullptr;
@@ -46,7 +46,7 @@ class BusPortTest : public ::testing::Test {
     return std::accumulate(missingPortAttempts.begin(), missingPortAttempts.end(), 0);
   }
 
-  std::array<int, kHighestBusPortNumber + 1> missingPortAttempts{};
+  std::array<int, kHighestPortNumber + 1> missingPortAttempts{};
 };
 
 void ExpectNoPortOpen() {
@@ -235,7 +235,7 @@ TEST_F(BusPortTest, OpenByEmptyTextWithoutACardFailsAfterTheWholeScan) {
   EXPECT_FALSE(OpenBusPortByText(""));
 
   ExpectNoPortOpen();
-  EXPECT_EQ(MissingPortAttempts(), kHighestBusPortNumber);
+  EXPECT_EQ(MissingPortAttempts(), kHighestPortNumber);
   EXPECT_EQ(BusCounters.Resyncs, 0);
 }
 

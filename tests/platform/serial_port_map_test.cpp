@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/serial/port_text.h"
 #include "platform/serial/serial.h"
 
 namespace {
@@ -128,7 +129,8 @@ TEST_F(SerialPortMapTest, OnlyComOneTo127AreOpened) {
 
   const char* refused[] = {"\\\\.\\COM0",  "\\\\.\\COM128", "\\\\.\\COM",   "\\\\.\\COM01",
                            "\\\\.\\COM1x", "\\\\.\\COM-1",  "\\\\.\\COM+1", "\\\\.\\COM 1",
-                           "\\\\.\\LPT1",  "\\\\.\\COM1000", "\\\\COM1",    "\\\\.\\\\COM1"};
+                           "\\\\.\\LPT1",  "\\\\.\\COM1000", "\\\\COM1",    "\\\\.\\\\COM1",
+                           "\\\\.\\Com1"};
   for (const char* name : refused) {
     EXPECT_EQ(OpenPort(name), INVALID_HANDLE_VALUE) << name;
   }
@@ -143,6 +145,29 @@ TEST_F(SerialPortMapTest, OnlyComOneTo127AreOpened) {
     EXPECT_TRUE(EscapeCommFunction(port, SETRTS));
     EXPECT_TRUE(CloseHandle(port));
     EXPECT_EQ(log_.front(), std::string(device) + " RTS on");
+  }
+}
+
+// One reading of "COMn" for device names, the ports file and the command line.
+TEST_F(SerialPortMapTest, PortTextsReadTheSameEverywhere) {
+  const std::pair<const char*, int> cases[] = {
+      {"COM1", 1},   {"com1", 1},   {"COM127", 127}, {"com99", 99}, {"Com1", 0},
+      {"cOM1", 0},   {"COM01", 0},  {"COM0", 0},     {"COM+1", 0},  {"COM-1", 0},
+      {"COM 1", 0},  {"COM1 2", 0}, {"COM128", 0},   {"COM1000", 0},
+      {"COM", 0},    {"COM1x", 0},  {"LPT1", 0},     {"", 0},
+  };
+  for (const auto& [text, number] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ComPortNumber(text), number);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadPortsFile(PortsFile(std::string(text) + "=fake\n")), number != 0);
+    testing::internal::GetCapturedStderr();
+    if (number != 0) {
+      EXPECT_EQ(DeviceBehind(number), "kind");
+    }
+    const HANDLE port = OpenPort(std::string("\\\\.\\") + text);
+    EXPECT_EQ(port != INVALID_HANDLE_VALUE, number != 0);
+    CloseHandle(port);
   }
 }
 

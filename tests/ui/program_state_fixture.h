@@ -45,7 +45,7 @@ inline void DropTemporaryRegistryStore(const std::string& folder) {
 // the machine's own ports.
 inline void UseDeadPortMap() {
   ResetPortMap();
-  for (int port = 1; port <= kHighestBusPortNumber; ++port) {
+  for (int port = 1; port <= kHighestPortNumber; ++port) {
     AttachPortDevice(port, [] { return std::unique_ptr<PortDevice>(); });
   }
   ResetStationSimulator();
