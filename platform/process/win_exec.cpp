@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/folder_of.h"
+#include "platform/text/ascii_case.h"
 #include "platform/process/process.h"
 
 namespace {
@@ -40,13 +41,7 @@ struct FoundProgram {
 
 bool EndsWithExe(std::string_view name) {
   if (name.size() <= kExeEnding.size()) return false;
-  const std::string_view ending = name.substr(name.size() - kExeEnding.size());
-  for (size_t i = 0; i < ending.size(); ++i) {
-    const char c = ending[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kExeEnding[i]) return false;
-  }
-  return true;
+  return SameWithoutCase(name.substr(name.size() - kExeEnding.size()), kExeEnding);
 }
 
 bool IsFile(const std::string& path) {

@@ -192,7 +192,7 @@ RegistryKey* ReadSection(std::string_view line, RegistryKey& root) {
   if (line.size() < 2 || line.back() != ']') return nullptr;
   std::string_view inner = line.substr(1, line.size() - 2);
   size_t separator = inner.find('\\');
-  if (!SameName(inner.substr(0, separator), kRootName)) return nullptr;
+  if (!SameWithoutCase(inner.substr(0, separator), kRootName)) return nullptr;
   KeyPath path;
   while (separator != std::string_view::npos) {
     inner.remove_prefix(separator + 1);

@@ -6,36 +6,15 @@
 
 namespace {
 
-unsigned char UpperCase(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
 auto LowerBound(std::vector<RegistryKey>& keys, std::string_view name) {
   return std::lower_bound(keys.begin(), keys.end(), name,
                           [](const RegistryKey& key, std::string_view sought) {
-                            return CompareNames(key.name, sought) < 0;
+                            return CompareWithoutCase(key.name, sought) < 0;
                           });
 }
 
 }  // namespace
 
-int CompareNames(std::string_view a, std::string_view b) {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const unsigned char left = UpperCase(a[i]);
-    const unsigned char right = UpperCase(b[i]);
-    if (left != right) {
-      return left < right ? -1 : 1;
-    }
-  }
-  if (a.size() == b.size()) {
-    return 0;
-  }
-  return a.size() < b.size() ? -1 : 1;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return CompareNames(a, b) == 0; }
 
 bool SplitKeyPath(const char* text, KeyPath& path) {
   path.clear();
@@ -59,7 +38,7 @@ bool SplitKeyPath(const char* text, KeyPath& path) {
 
 RegistryKey* FindSubkey(RegistryKey& key, std::string_view name) {
   const auto place = LowerBound(key.subkeys, name);
-  if (place == key.subkeys.end() || !SameName(place->name, name)) {
+  if (place == key.subkeys.end() || !SameWithoutCase(place->name, name)) {
     return nullptr;
   }
   return &*place;
@@ -67,7 +46,7 @@ RegistryKey* FindSubkey(RegistryKey& key, std::string_view name) {
 
 RegistryKey& ObtainSubkey(RegistryKey& key, std::string_view name) {
   const auto place = LowerBound(key.subkeys, name);
-  if (place != key.subkeys.end() && SameName(place->name, name)) {
+  if (place != key.subkeys.end() && SameWithoutCase(place->name, name)) {
     return *place;
   }
   return *key.subkeys.insert(place, RegistryKey{std::string(name), {}, {}});
@@ -75,7 +54,7 @@ RegistryKey& ObtainSubkey(RegistryKey& key, std::string_view name) {
 
 bool RemoveSubkey(RegistryKey& key, std::string_view name) {
   const auto place = LowerBound(key.subkeys, name);
-  if (place == key.subkeys.end() || !SameName(place->name, name)) {
+  if (place == key.subkeys.end() || !SameWithoutCase(place->name, name)) {
     return false;
   }
   key.subkeys.erase(place);
@@ -109,7 +88,7 @@ RegistryKey& ObtainKey(RegistryKey& root, const KeyPath& path, bool& created) {
 
 RegistryValue* FindValue(RegistryKey& key, std::string_view name) {
   for (RegistryValue& value : key.values) {
-    if (SameName(value.name, name)) {
+    if (SameWithoutCase(value.name, name)) {
       return &value;
     }
   }

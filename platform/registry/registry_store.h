@@ -1,5 +1,6 @@
 // The registry held in memory: a tree of keys, each with typed values and
-// subkeys, names compared without regard to ASCII letter case.
+// subkeys, names compared without regard to ASCII letter case (the one
+// fold of platform/text/ascii_case.h).
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/ascii_case.h"
 #include "platform/win_types.h"
 
 struct RegistryValue {
@@ -28,11 +30,6 @@ using KeyPath = std::vector<std::string>;
 // It also keeps the tree's recursive handling and its text (one section line
 // per key, holding the whole path) within bounds.
 inline constexpr size_t kDeepestKeyPath = 512;
-
-// Negative, zero or positive as `a` sorts before, with or after `b`, letters
-// compared as upper case.
-int CompareNames(std::string_view a, std::string_view b);
-bool SameName(std::string_view a, std::string_view b);
 
 // Splits "a\b\c" into its names; null or "" is the empty path. False when a
 // name in it is empty.

@@ -3,6 +3,7 @@
 // the notifications a user's choice (never a programmatic one) sends.
 #include <cstring>
 
+#include "platform/text/ascii_case.h"
 #include "platform/window/window_core.h"
 
 namespace {

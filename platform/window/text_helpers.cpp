@@ -6,15 +6,6 @@
 
 #include "platform/window/window_core.h"
 
-namespace {
-
-unsigned char Folded(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-}  // namespace
-
 int CopyText(const std::string& text, char* buffer, int capacity) {
   if (buffer == nullptr || capacity <= 0) {
     return 0;
@@ -23,19 +14,6 @@ int CopyText(const std::string& text, char* buffer, int capacity) {
   std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';
   return static_cast<int>(count);
-}
-
-int CompareWithoutCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    if (Folded(a[i]) != Folded(b[i])) {
-      return Folded(a[i]) < Folded(b[i]) ? -1 : 1;
-    }
-  }
-  if (i == a.size()) {
-    return b[i] == '\0' ? 0 : -1;
-  }
-  return 1;
 }
 
 void FailLoudly(const char* what, const char* detail) {

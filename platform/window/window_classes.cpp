@@ -2,6 +2,7 @@
 // program's own, registered and unregistered by name.
 #include <cstdint>
 
+#include "platform/text/ascii_case.h"
 #include "platform/window/window_core.h"
 
 namespace {

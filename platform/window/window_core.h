@@ -154,7 +154,5 @@ void ResetModalDialogs();
 // Copies `text` into `buffer` of `capacity` bytes, cut to fit and
 // zero-terminated; returns the characters copied.
 int CopyText(const std::string& text, char* buffer, int capacity);
-// Compares without regard to ASCII letter case.
-int CompareWithoutCase(const std::string& a, const char* b);
 // Prints what was waiting on standard error and aborts.
 [[noreturn]] void FailLoudly(const char* what, const char* detail);

@@ -144,16 +144,18 @@ TEST_F(WindowControlsTest, ComboSelectionNotifiesOnlyForTheOperatorsChoice) {
 
 TEST_F(WindowControlsTest, SortedListBoxKeepsCaseInsensitiveOrder) {
   const HWND list = AddControl(window, "LISTBOX", "", 100, LBS_SORT | LBS_NOTIFY | WS_VSCROLL);
-  for (const char* name : {"lab b", "Lab A", "alpha", "Zeta", "lab a", "10 cells", "beta"}) {
+  for (const char* name :
+       {"lab b", "Lab A", "_spare", "alpha", "Zeta", "lab a", "10 cells", "beta"}) {
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   }
+  // The registry's fold: "_" after the letters, as the profiles enumerate.
   EXPECT_EQ(ControlItems(list), (std::vector<std::string>{"10 cells", "alpha", "beta", "Lab A",
-                                                          "lab a", "lab b", "Zeta"}));
+                                                          "lab a", "lab b", "Zeta", "_spare"}));
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
   char text[32];
   EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(text)), 5);
   EXPECT_STREQ(text, "Lab A");
-  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 7, reinterpret_cast<LPARAM>(text)), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 8, reinterpret_cast<LPARAM>(text)), LB_ERR);
 
   ChooseItem(list, 2);
   ProcessPendingMessages();

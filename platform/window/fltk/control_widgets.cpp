@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/window/fltk/bitmap_image.h"
-#include "platform/window/fltk/code_page_text.h"
+#include "platform/text/code_page.h"
 #include "platform/window/fltk/control_look.h"
 #include "platform/window/fltk/icon_images.h"
 #include "platform/window/fltk/screen_fonts.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/window/fltk/code_page_text.h"
+#include "platform/text/code_page.h"
 #include "platform/window/fltk/screen_dialogs.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/fltk/code_page_text.h"
+#include "platform/text/code_page.h"
 #include "platform/window/fltk/control_look.h"
 #include "platform/window/fltk/screen_dialogs.h"
 #include "platform/window/fltk/screen_fonts.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/window/fltk/code_page_text.h"
+#include "platform/text/code_page.h"
 #include "platform/window/fltk/screen_widget.h"
 
 namespace {

@@ -1,4 +1,6 @@
-#include "platform/window/fltk/code_page_text.h"
+// Conversions between the code page and UTF-8 or UTF-16, all through one
+// character mapping.
+#include "platform/text/code_page.h"
 
 namespace {
 
@@ -38,7 +40,23 @@ int DecodeUtf8(const unsigned char* text, unsigned* codePoint) {
   return length;
 }
 
+constexpr unsigned kHighestCodePageCharacter = 0xFF;
+constexpr unsigned kFirstHighSurrogate = 0xD800;
+constexpr unsigned kFirstLowSurrogate = 0xDC00;
+constexpr unsigned kLastSurrogate = 0xDFFF;
+
+unsigned Utf16Unit(std::string_view bytes, size_t at) {
+  return static_cast<unsigned char>(bytes[at]) |
+         static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
 }  // namespace
+
+bool CodePageByte(unsigned codePoint, char& byte) {
+  if (codePoint > kHighestCodePageCharacter) return false;
+  byte = static_cast<char>(codePoint);
+  return true;
+}
 
 std::string Utf8FromCodePage(const char* text) {
   std::string result;
@@ -63,7 +81,9 @@ std::string CodePageFromUtf8(const char* text) {
       result += static_cast<char>(*p++);
       continue;
     }
-    result += codePoint <= 0xFF ? static_cast<char>(codePoint) : '?';
+    char byte = '?';
+    CodePageByte(codePoint, byte);
+    result += byte;
     p += length;
   }
   return result;
@@ -78,10 +98,39 @@ bool FitsCodePage(const char* text) {
       ++p;
       continue;
     }
-    if (codePoint > 0xFF) {
+    char byte = 0;
+    if (!CodePageByte(codePoint, byte)) {
       return false;
     }
     p += length;
   }
   return true;
+}
+
+std::string Utf16FromCodePage(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (const char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+std::string CodePageFromUtf16(std::string_view bytes, size_t& replaced) {
+  std::string text;
+  text.reserve(bytes.size() / 2);
+  for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    const unsigned unit = Utf16Unit(bytes, at);
+    char byte = '?';
+    const bool surrogate = unit >= kFirstHighSurrogate && unit <= kLastSurrogate;
+    if (surrogate && unit < kFirstLowSurrogate && at + 3 < bytes.size()) {
+      const unsigned low = Utf16Unit(bytes, at + 2);
+      // A whole pair is one character beyond the code page.
+      if (low >= kFirstLowSurrogate && low <= kLastSurrogate) at += 2;
+    }
+    if (surrogate || !CodePageByte(unit, byte)) ++replaced;
+    text += byte;
+  }
+  return text;
 }

@@ -1,0 +1,26 @@
+// The program's texts are single-byte characters of its code page (Latin-1:
+// byte n is the character U+00nn). The screen wants UTF-8 and regedit files
+// of Windows bring UTF-16; every such text crosses here, so a character
+// reads the same on the screen and in an imported profile.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The code page's byte for a character; false when it has none.
+bool CodePageByte(unsigned codePoint, char& byte);
+
+std::string Utf8FromCodePage(const char* text);
+// Characters beyond the code page become '?'; bytes that are not UTF-8 are
+// taken as code page characters.
+std::string CodePageFromUtf8(const char* text);
+// True when every character of `text` has a code page character.
+bool FitsCodePage(const char* text);
+
+// Two bytes, low byte first, per character.
+std::string Utf16FromCodePage(std::string_view text);
+// UTF-16LE bytes (an even count) as code page text: a character the code page
+// has no byte for, or a broken surrogate, becomes '?' and counts in
+// `replaced`.
+std::string CodePageFromUtf16(std::string_view bytes, size_t& replaced);
