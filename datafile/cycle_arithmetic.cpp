@@ -1,0 +1,200 @@
+// The per-step and per-cycle arithmetic: trapezoids over the rows, gaps left
+// out, steps gathered into their cycles.
+#include "datafile/cycle_arithmetic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kHundredthsSquared = 1e4;   // mA x mV in hundredths each
+constexpr double kMilliwattHourFactor = 1e3;  // µWh to mWh
+
+std::size_t EndRowOfStep(const DataFileContents& contents, std::size_t step) {
+  return step + 1 < contents.steps.size() ? contents.steps[step + 1].firstRow
+                                          : contents.rows.size();
+}
+
+// The segment from `from` to `to`, `seconds` long, into charge or discharge
+// by the sign of its mean current.
+void AddSegment(Capacity& capacity, const DataRow& from, const DataRow& to, double seconds) {
+  const double current = (static_cast<double>(from.current) + to.current) / 2.0;
+  const double power = (static_cast<double>(from.current) * from.uw +
+                        static_cast<double>(to.current) * to.uw) /
+                       2.0;
+  const double milliampHours = std::abs(current) / 100.0 * seconds / kSecondsPerHour;
+  const double milliwattHours =
+      std::abs(power) / kHundredthsSquared * seconds / kSecondsPerHour / kMilliwattHourFactor;
+  if (current > 0.0) {
+    capacity.chargeMah += milliampHours;
+    capacity.chargeMwh += milliwattHours;
+  } else if (current < 0.0) {
+    capacity.dischargeMah += milliampHours;
+    capacity.dischargeMwh += milliwattHours;
+  }
+}
+
+void AddCapacity(Capacity& total, const Capacity& part) {
+  total.chargeMah += part.chargeMah;
+  total.dischargeMah += part.dischargeMah;
+  total.chargeMwh += part.chargeMwh;
+  total.dischargeMwh += part.dischargeMwh;
+}
+
+void FindUwExtremes(const DataFileContents& contents, std::size_t first, std::size_t end,
+                    double& highest, double& lowest) {
+  if (first >= end) {
+    highest = lowest = 0.0;
+    return;
+  }
+  std::int32_t high = std::numeric_limits<std::int32_t>::min();
+  std::int32_t low = std::numeric_limits<std::int32_t>::max();
+  for (std::size_t row = first; row < end; ++row) {
+    high = std::max(high, contents.rows[row].uw);
+    low = std::min(low, contents.rows[row].uw);
+  }
+  highest = Hundredths(high);
+  lowest = Hundredths(low);
+}
+
+// Its last row held until the next row, unless that is a gap or the same
+// moment.
+void CloseStep(const DataFileContents& contents, double period, StepSummary& step) {
+  const DataRow& last = contents.rows[step.endRow - 1];
+  step.endSeconds = last.elapsed;
+  if (step.endRow >= contents.rows.size()) {
+    return;
+  }
+  const DataRow& next = contents.rows[step.endRow];
+  if (IsGap(period, last.elapsed, next.elapsed)) {
+    ++step.gaps;
+  } else if (next.elapsed > last.elapsed) {
+    AddSegment(step.capacity, last, last, static_cast<double>(next.elapsed) - last.elapsed);
+    step.endSeconds = next.elapsed;
+    step.endedBetweenSamples = true;
+  }
+}
+
+StepSummary SummariseStep(const DataFileContents& contents, std::size_t index, double period) {
+  StepSummary step;
+  step.firstRow = std::min(contents.steps[index].firstRow, contents.rows.size());
+  step.endRow = std::max(step.firstRow, EndRowOfStep(contents, index));
+  if (step.firstRow == step.endRow) {
+    return step;
+  }
+  step.startSeconds = contents.rows[step.firstRow].elapsed;
+  for (std::size_t row = step.firstRow + 1; row < step.endRow; ++row) {
+    const DataRow& from = contents.rows[row - 1];
+    const DataRow& to = contents.rows[row];
+    if (IsGap(period, from.elapsed, to.elapsed)) {
+      ++step.gaps;
+    } else {
+      AddSegment(step.capacity, from, to, static_cast<double>(to.elapsed) - from.elapsed);
+    }
+  }
+  FindUwExtremes(contents, step.firstRow, step.endRow, step.uwMaxMv, step.uwMinMv);
+  CloseStep(contents, period, step);
+  return step;
+}
+
+CycleSummary SummariseCycle(const DataFileContents& contents, const DataFileSummary& summary,
+                            CycleSummary cycle) {
+  bool started = false;
+  for (std::size_t index = cycle.firstStep; index < cycle.endStep; ++index) {
+    const StepSummary& step = summary.steps[index];
+    AddCapacity(cycle.capacity, step.capacity);
+    cycle.gaps += step.gaps;
+    cycle.stepsEndedBetweenSamples += step.endedBetweenSamples ? 1 : 0;
+    if (step.firstRow < step.endRow) {
+      cycle.startSeconds = started ? std::min(cycle.startSeconds, step.startSeconds)
+                                   : step.startSeconds;
+      cycle.endSeconds = started ? std::max(cycle.endSeconds, step.endSeconds) : step.endSeconds;
+      started = true;
+    }
+  }
+  if (cycle.firstRow < cycle.endRow) {
+    const double firstSeconds = contents.rows[cycle.firstRow].elapsed;
+    const double lastSeconds = contents.rows[cycle.endRow - 1].elapsed;
+    cycle.startSeconds = started ? std::min(cycle.startSeconds, firstSeconds) : firstSeconds;
+    cycle.endSeconds = started ? std::max(cycle.endSeconds, lastSeconds) : lastSeconds;
+  }
+  FindUwExtremes(contents, cycle.firstRow, cycle.endRow, cycle.uwMaxMv, cycle.uwMinMv);
+  cycle.hasEfficiency = cycle.capacity.chargeMah > 0.0;
+  if (cycle.hasEfficiency) {
+    cycle.coulombicEfficiency = 100.0 * cycle.capacity.dischargeMah / cycle.capacity.chargeMah;
+    cycle.energyEfficiency = cycle.capacity.chargeMwh > 0.0
+                                 ? 100.0 * cycle.capacity.dischargeMwh / cycle.capacity.chargeMwh
+                                 : 0.0;
+  }
+  return cycle;
+}
+
+// The cycles' bounds in steps and rows, with a cycle 0 for what comes before
+// the first cycle line.
+std::vector<CycleSummary> CycleBounds(const DataFileContents& contents) {
+  std::vector<CycleSummary> bounds;
+  const std::size_t firstLineRow = contents.cycles.empty() ? contents.rows.size()
+                                                           : contents.cycles.front().firstRow;
+  const std::size_t firstLineStep = contents.cycles.empty() ? contents.steps.size()
+                                                            : contents.cycles.front().firstStep;
+  if (firstLineRow > 0 || firstLineStep > 0) {
+    CycleSummary before;
+    before.complete = !contents.cycles.empty();
+    before.endStep = firstLineStep;
+    before.endRow = firstLineRow;
+    bounds.push_back(before);
+  }
+  for (std::size_t index = 0; index < contents.cycles.size(); ++index) {
+    const bool last = index + 1 == contents.cycles.size();
+    CycleSummary cycle;
+    cycle.number = contents.cycles[index].number;
+    cycle.complete = !last;
+    cycle.firstStep = contents.cycles[index].firstStep;
+    cycle.firstRow = contents.cycles[index].firstRow;
+    cycle.endStep = last ? contents.steps.size() : contents.cycles[index + 1].firstStep;
+    cycle.endRow = last ? contents.rows.size() : contents.cycles[index + 1].firstRow;
+    bounds.push_back(cycle);
+  }
+  return bounds;
+}
+
+}  // namespace
+
+double SamplePeriodOf(const DataFileContents& contents) {
+  std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
+  std::size_t nextStep = 0;
+  for (std::size_t row = 1; row < contents.rows.size(); ++row) {
+    while (nextStep < contents.steps.size() && contents.steps[nextStep].firstRow < row) {
+      ++nextStep;
+    }
+    const bool startsStep =
+        nextStep < contents.steps.size() && contents.steps[nextStep].firstRow == row;
+    const std::int64_t interval =
+        static_cast<std::int64_t>(contents.rows[row].elapsed) - contents.rows[row - 1].elapsed;
+    if (!startsStep && interval > 0) {
+      shortest = std::min(shortest, interval);
+    }
+  }
+  return shortest == std::numeric_limits<std::int64_t>::max() ? 0.0
+                                                               : static_cast<double>(shortest);
+}
+
+bool IsGap(double samplePeriodSeconds, double fromSeconds, double toSeconds) {
+  return samplePeriodSeconds > 0.0 &&
+         toSeconds - fromSeconds > kGapSamplePeriods * samplePeriodSeconds;
+}
+
+DataFileSummary SummariseDataFile(const DataFileContents& contents) {
+  DataFileSummary summary;
+  summary.samplePeriodSeconds = SamplePeriodOf(contents);
+  summary.steps.reserve(contents.steps.size());
+  for (std::size_t index = 0; index < contents.steps.size(); ++index) {
+    summary.steps.push_back(SummariseStep(contents, index, summary.samplePeriodSeconds));
+  }
+  for (const CycleSummary& bounds : CycleBounds(contents)) {
+    summary.cycles.push_back(SummariseCycle(contents, summary, bounds));
+    summary.gaps += summary.cycles.back().gaps;
+  }
+  return summary;
+}

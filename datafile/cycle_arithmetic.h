@@ -1,0 +1,81 @@
+// What a run did, step by step and cycle by cycle: charge and discharge
+// capacity (mAh), energy (mWh), efficiencies, voltage extremes and times,
+// computed from a data file's rows.
+//
+// Conventions, kept fixed because every figure a lab compares depends on them:
+// - A row's current (datafile/data_file.h) is integrated over time with
+//   trapezoids: for a constant-current step that is |current| x duration, for
+//   a Hold step the measured currents of its rows. Time at a positive current
+//   counts as charge, at a negative current as discharge, whatever the step's
+//   word says.
+// - Energy integrates current x Uw the same way.
+// - A step runs from its first row to the next step's first row (the row at
+//   which one step ends is also the next one's first); a step that ended
+//   without a row of its own at its end (NextStep, GoToStep) runs on at its
+//   last row's values until the next step's first row, and is marked.
+// - An interval between two rows longer than three sample periods is a gap
+//   (an outage, a resumed run): it is not integrated over. The sample period
+//   is the shortest interval between two rows of the same step.
+// - Coulombic efficiency = discharge mAh / charge mAh of the same cycle, in
+//   per cent; energy efficiency likewise with mWh. Neither exists for a cycle
+//   without charge.
+// - A cycle is complete once the next cycle's line follows it; the last cycle
+//   of a file is running.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "datafile/data_file.h"
+
+inline constexpr double kGapSamplePeriods = 3.0;
+
+struct Capacity {
+  double chargeMah = 0.0;
+  double dischargeMah = 0.0;
+  double chargeMwh = 0.0;
+  double dischargeMwh = 0.0;
+};
+
+struct StepSummary {
+  std::size_t firstRow = 0;  // the step's rows are [firstRow, endRow)
+  std::size_t endRow = 0;
+  double startSeconds = 0.0;  // its first row's elapsed time
+  double endSeconds = 0.0;    // where it stopped counting, see above
+  Capacity capacity;
+  double uwMaxMv = 0.0;  // over its rows; 0 without rows
+  double uwMinMv = 0.0;
+  int gaps = 0;                      // gaps within the step and right after it
+  bool endedBetweenSamples = false;  // no row of its own at its end
+};
+
+struct CycleSummary {
+  int number = 0;  // 0 for rows and steps before the first cycle line
+  bool complete = false;
+  std::size_t firstStep = 0;  // steps [firstStep, endStep), rows [firstRow, endRow)
+  std::size_t endStep = 0;
+  std::size_t firstRow = 0;
+  std::size_t endRow = 0;
+  double startSeconds = 0.0;
+  double endSeconds = 0.0;
+  Capacity capacity;
+  bool hasEfficiency = false;       // it charged
+  double coulombicEfficiency = 0.0;  // per cent
+  double energyEfficiency = 0.0;     // per cent
+  double uwMaxMv = 0.0;
+  double uwMinMv = 0.0;
+  int gaps = 0;
+  int stepsEndedBetweenSamples = 0;
+};
+
+struct DataFileSummary {
+  double samplePeriodSeconds = 0.0;  // 0 while no step has two rows
+  std::vector<StepSummary> steps;    // one per contents.steps
+  std::vector<CycleSummary> cycles;  // in file order, a cycle 0 first if needed
+  int gaps = 0;
+};
+
+double SamplePeriodOf(const DataFileContents& contents);
+// The rows at `fromSeconds` and `toSeconds` are too far apart to be joined.
+bool IsGap(double samplePeriodSeconds, double fromSeconds, double toSeconds);
+DataFileSummary SummariseDataFile(const DataFileContents& contents);
