@@ -38,16 +38,18 @@ constexpr uint16_t kIgnoredWord = 0x000;  // a kind the card does not know
 // runs all its cycles and what is left is the bus code's own cost.
 class HandshakeOnlyDevice final : public PortDevice {
  public:
-  void SetDtr(bool) override {}
-  void SetRts(bool asserted) override {
+  bool SetDtr(bool) override { return true; }
+  bool SetRts(bool asserted) override {
     if (asserted && !clockHigh_) {
       cycle_ = (cycle_ + 1) % kCyclesPerWord;
     }
     clockHigh_ = asserted;
+    return true;
   }
-  DWORD ModemStatus() override {
+  bool ModemStatus(DWORD& status) override {
     const bool dsrOn = clockHigh_ ? cycle_ < 2 : (cycle_ == 0 || cycle_ == kCyclesPerWord - 1);
-    return dsrOn ? MS_DSR_ON : 0;
+    status = dsrOn ? MS_DSR_ON : 0;
+    return true;
   }
 
  private:

@@ -12,13 +12,17 @@ function(telvorant_tests)
     set(target ${T_LABEL}_${name})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    # Tests of the real serial port are named *tty*; they share one UART and
-    # must not run at the same time.
+    # Tests of the real serial port come from files named *tty*; they share
+    # one UART and must not run at the same time. Their names start "tty." so
+    # that `ctest -E tty` leaves them out.
     set(lock)
+    set(prefix)
     if(name MATCHES "tty")
       set(lock RESOURCE_LOCK serial_tty)
+      set(prefix "tty.")
     endif()
     gtest_discover_tests(${target}
+      TEST_PREFIX "${prefix}"
       PROPERTIES LABELS ${T_LABEL} ${lock}
       DISCOVERY_TIMEOUT 60)
   endforeach()

@@ -120,9 +120,18 @@ class SimulatorPortDevice : public PortDevice {
   SimulatorPortDevice(const SimulatorPortDevice&) = delete;
   SimulatorPortDevice& operator=(const SimulatorPortDevice&) = delete;
 
-  void SetDtr(bool asserted) override { SimStation.bus.dataAsserted = asserted; }
-  void SetRts(bool asserted) override { DriveClock(asserted); }
-  DWORD ModemStatus() override { return ReadCardLines(); }
+  bool SetDtr(bool asserted) override {
+    SimStation.bus.dataAsserted = asserted;
+    return true;
+  }
+  bool SetRts(bool asserted) override {
+    DriveClock(asserted);
+    return true;
+  }
+  bool ModemStatus(DWORD& status) override {
+    status = ReadCardLines();
+    return true;
+  }
 };
 
 std::unique_ptr<PortDevice> OpenSimulatorPort() {

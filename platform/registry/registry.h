@@ -3,6 +3,7 @@
 // result codes.
 #pragma once
 
+#include "platform/last_error.h"
 #include "platform/win_types.h"
 
 // An open key; ends with RegCloseKey.
@@ -15,12 +16,7 @@ using LSTATUS = LONG;
 inline const HKEY HKEY_CURRENT_USER =
     reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000001)));
 
-// Result codes.
-inline constexpr LSTATUS ERROR_SUCCESS = 0;
-inline constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
-inline constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
-inline constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
-inline constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
+// Result codes besides the system's common ones (platform/last_error.h).
 inline constexpr LSTATUS ERROR_MORE_DATA = 234;
 inline constexpr LSTATUS ERROR_NO_MORE_ITEMS = 259;
 inline constexpr LSTATUS ERROR_REGISTRY_IO_FAILED = 1016;

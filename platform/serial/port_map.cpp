@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/files/handle_table.h"
+#include "platform/last_error.h"
 
 std::array<std::string, kHighestPortNumber + 1> PortsFileEntries;
 
@@ -77,10 +78,15 @@ bool IsDeviceName(LPCSTR fileName) {
 HANDLE OpenPortHandle(LPCSTR deviceName) {
   const int portNumber = ComPortNumber(deviceName + sizeof kDevicePrefix - 1);
   if (portNumber == 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
+  SetLastError(ERROR_SUCCESS);
   std::unique_ptr<PortDevice> device = OpenPortDevice(portNumber);
   if (!device) {
+    if (GetLastError() == ERROR_SUCCESS) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+    }
     return INVALID_HANDLE_VALUE;
   }
   return AddPortHandle(std::move(device));

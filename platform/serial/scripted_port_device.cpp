@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/last_error.h"
+
 namespace {
 
 constexpr int kFirstDataCycle = 3;
@@ -81,6 +83,14 @@ std::size_t ScriptedCard::ScriptedReadsLeft() const {
   return statusScript_.size();
 }
 
+void ScriptedCard::FailOpensWith(DWORD error) {
+  openError_ = error;
+}
+
+void ScriptedCard::SetPluggedIn(bool pluggedIn) {
+  pluggedIn_ = pluggedIn;
+}
+
 bool ScriptedCard::IsOpen() const {
   return open_;
 }
@@ -136,29 +146,42 @@ ScriptedPortDevice::~ScriptedPortDevice() {
   card_->open_ = false;
 }
 
-void ScriptedPortDevice::SetDtr(bool asserted) {
-  card_->operations_.push_back({LineOperationKind::SetDtr, asserted});
-}
-
-void ScriptedPortDevice::SetRts(bool asserted) {
-  card_->operations_.push_back({LineOperationKind::SetRts, asserted});
-}
-
-DWORD ScriptedPortDevice::ModemStatus() {
-  card_->operations_.push_back({LineOperationKind::ReadStatus, false});
-  if (card_->statusScript_.empty()) {
-    return 0;
+bool ScriptedPortDevice::Record(LineOperationKind kind, bool level) {
+  if (!card_->pluggedIn_) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return false;
   }
-  const DWORD status = card_->statusScript_.front();
-  card_->statusScript_.pop_front();
-  return status;
+  card_->operations_.push_back({kind, level});
+  return true;
+}
+
+bool ScriptedPortDevice::SetDtr(bool asserted) {
+  return Record(LineOperationKind::SetDtr, asserted);
+}
+
+bool ScriptedPortDevice::SetRts(bool asserted) {
+  return Record(LineOperationKind::SetRts, asserted);
+}
+
+bool ScriptedPortDevice::ModemStatus(DWORD& status) {
+  status = 0;
+  if (!Record(LineOperationKind::ReadStatus, false)) {
+    return false;
+  }
+  if (!card_->statusScript_.empty()) {
+    status = card_->statusScript_.front();
+    card_->statusScript_.pop_front();
+  }
+  return true;
 }
 
 void AttachScriptedCard(int portNumber, const std::shared_ptr<ScriptedCard>& card) {
-  AttachPortDevice(portNumber, [card]() -> std::unique_ptr<PortDevice> {
-    if (card->open_) {
+  const auto open = [card]() -> std::unique_ptr<PortDevice> {
+    if (card->openError_ != 0 || card->open_) {
+      SetLastError(card->openError_ != 0 ? card->openError_ : ERROR_SHARING_VIOLATION);
       return nullptr;
     }
     return std::make_unique<ScriptedPortDevice>(card);
-  });
+  };
+  AttachPortDevice(portNumber, open, "scripted card");
 }

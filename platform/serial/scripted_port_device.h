@@ -51,7 +51,11 @@ class ScriptedCard {
   std::size_t ScriptedReadsLeft() const;
 
   // Opens fail while a port is already open on the card (exclusive, like a
-  // real port).
+  // real port: ERROR_SHARING_VIOLATION), and with `error` while it is not 0.
+  void FailOpensWith(DWORD error);
+  // An unplugged card's line operations fail (ERROR_GEN_FAILURE) and are not
+  // recorded, as on an adapter pulled out; status reads give 0.
+  void SetPluggedIn(bool pluggedIn);
   bool IsOpen() const;
   int OpenCount() const;
 
@@ -72,6 +76,8 @@ class ScriptedCard {
   std::deque<DWORD> statusScript_;
   bool open_ = false;
   int openCount_ = 0;
+  DWORD openError_ = 0;
+  bool pluggedIn_ = true;
 };
 
 class ScriptedPortDevice final : public PortDevice {
@@ -81,13 +87,15 @@ class ScriptedPortDevice final : public PortDevice {
   ScriptedPortDevice(const ScriptedPortDevice&) = delete;
   ScriptedPortDevice& operator=(const ScriptedPortDevice&) = delete;
 
-  void SetDtr(bool asserted) override;
-  void SetRts(bool asserted) override;
-  DWORD ModemStatus() override;
+  bool SetDtr(bool asserted) override;
+  bool SetRts(bool asserted) override;
+  bool ModemStatus(DWORD& status) override;
 
  private:
+  bool Record(LineOperationKind kind, bool level);
+
   std::shared_ptr<ScriptedCard> card_;
 };
 
-// Puts `card` behind COMn (AttachPortDevice).
+// Puts `card` behind COMn (AttachPortDevice, named "scripted card").
 void AttachScriptedCard(int portNumber, const std::shared_ptr<ScriptedCard>& card);

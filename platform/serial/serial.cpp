@@ -3,39 +3,51 @@
 #include "platform/serial/serial.h"
 
 #include "platform/files/handle_table.h"
+#include "platform/last_error.h"
+
+namespace {
+
+BOOL Done(bool succeeded) {
+  return succeeded ? TRUE : FALSE;
+}
+
+}  // namespace
 
 BOOL EscapeCommFunction(HANDLE port, DWORD function) {
   PortDevice* device = PortDeviceOf(port);
   if (device == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   switch (function) {
     case SETDTR:
-      device->SetDtr(true);
-      return TRUE;
+      return Done(device->SetDtr(true));
     case CLRDTR:
-      device->SetDtr(false);
-      return TRUE;
+      return Done(device->SetDtr(false));
     case SETRTS:
-      device->SetRts(true);
-      return TRUE;
+      return Done(device->SetRts(true));
     case CLRRTS:
-      device->SetRts(false);
-      return TRUE;
+      return Done(device->SetRts(false));
     default:
+      SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
 }
 
 BOOL GetCommModemStatus(HANDLE port, LPDWORD modemStatus) {
   if (modemStatus == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  *modemStatus = 0;
   PortDevice* device = PortDeviceOf(port);
   if (device == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!device->ModemStatus(*modemStatus)) {
     *modemStatus = 0;
     return FALSE;
   }
-  *modemStatus = device->ModemStatus();
   return TRUE;
 }

@@ -20,23 +20,29 @@ inline constexpr DWORD MS_CTS_ON = 0x0010;
 inline constexpr DWORD MS_DSR_ON = 0x0020;
 
 // Sets or clears DTR or RTS on an open port; one device operation, no other.
+// FALSE when the line could not be changed, GetLastError saying why.
 BOOL EscapeCommFunction(HANDLE port, DWORD function);
-// Reads CTS and DSR; a failed read yields 0 (all lines off).
+// Reads CTS and DSR; a failed read yields 0 (all lines off) and FALSE,
+// GetLastError saying why.
 BOOL GetCommModemStatus(HANDLE port, LPDWORD modemStatus);
 
 // One open port's lines. The tty backend, the station simulator and the
 // tests' scripted cards implement it; closing the port destroys the device.
+// A failed operation returns false with the last error set
+// (platform/last_error.h).
 class PortDevice {
  public:
   virtual ~PortDevice() = default;
-  virtual void SetDtr(bool asserted) = 0;
-  virtual void SetRts(bool asserted) = 0;
-  // MS_CTS_ON and MS_DSR_ON bits of the lines now; 0 when they cannot be read.
-  virtual DWORD ModemStatus() = 0;
+  virtual bool SetDtr(bool asserted) = 0;
+  virtual bool SetRts(bool asserted) = 0;
+  // Sets `status` to the MS_CTS_ON and MS_DSR_ON bits of the lines now; 0
+  // when they cannot be read.
+  virtual bool ModemStatus(DWORD& status) = 0;
 };
 
 // Opens the device for a port, or returns null when the port cannot be opened
-// (absent, or in use).
+// (absent, or in use), with the last error saying why where the opener knows
+// (ERROR_FILE_NOT_FOUND when it does not).
 using PortOpener = std::function<std::unique_ptr<PortDevice>()>;
 
 // --- The port map ---
@@ -77,5 +83,7 @@ bool LoadPortsFile(const std::string& path = {});
 
 // Opens the tty at `path` exclusively without touching its line settings (the
 // device class, with its descriptor for tests, is in tty_port_device.h); null
-// when it cannot be opened or is in use.
+// when it cannot be opened or is in use, the last error saying why. The device
+// opens `path` again when its descriptor dies (an adapter unplugged, or
+// another device node put at the path).
 std::unique_ptr<PortDevice> OpenTtyPortDevice(const std::string& path);

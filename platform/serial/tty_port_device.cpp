@@ -3,48 +3,108 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/last_error.h"
+
 namespace {
-
-void ChangeModemLine(int descriptor, int line, bool asserted) {
-  ioctl(descriptor, asserted ? TIOCMBIS : TIOCMBIC, &line);
-}
-
-}  // namespace
-
-TtyPortDevice::~TtyPortDevice() {
-  close(descriptor_);
-}
-
-void TtyPortDevice::SetDtr(bool asserted) {
-  ChangeModemLine(descriptor_, TIOCM_DTR, asserted);
-}
-
-void TtyPortDevice::SetRts(bool asserted) {
-  ChangeModemLine(descriptor_, TIOCM_RTS, asserted);
-}
-
-DWORD TtyPortDevice::ModemStatus() {
-  int lines = 0;
-  if (ioctl(descriptor_, TIOCMGET, &lines) != 0) {
-    return 0;
-  }
-  return ((lines & TIOCM_CTS) != 0 ? MS_CTS_ON : 0) | ((lines & TIOCM_DSR) != 0 ? MS_DSR_ON : 0);
-}
 
 // The advisory lock comes first: a port that someone else holds is left
 // exactly as it was, its exclusive flag included. The lock also refuses a
 // second open from this same process, which TIOCEXCL alone (ignored for a
 // privileged user) would not. The line settings are never read or written.
-std::unique_ptr<PortDevice> OpenTtyPortDevice(const std::string& path) {
+// Returns the descriptor, or -1 with `error` set.
+int OpenLockedTty(const std::string& path, int& error) {
   const int descriptor = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
-    return nullptr;
+    error = errno;
+    return -1;
   }
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ioctl(descriptor, TIOCEXCL) != 0) {
+    error = errno;
     close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
+}
+
+}  // namespace
+
+TtyPortDevice::~TtyPortDevice() {
+  if (descriptor_ >= 0) {
+    close(descriptor_);
+  }
+}
+
+bool TtyPortDevice::ModemControl(unsigned long request, int* lines) {
+  if (ioctl(descriptor_, request, lines) == 0) {
+    return true;
+  }
+  int error = errno;
+  if (ReopenIfDead(error)) {
+    if (ioctl(descriptor_, request, lines) == 0) {
+      return true;
+    }
+    error = errno;
+  }
+  SetLastErrorFromErrno(error);
+  return false;
+}
+
+bool TtyPortDevice::DescriptorDead(int error) const {
+  if (descriptor_ < 0 || error == EIO || error == ENODEV || error == ENXIO) {
+    return true;
+  }
+  struct stat atPath {};
+  struct stat open {};
+  return stat(path_.c_str(), &atPath) != 0 || fstat(descriptor_, &open) != 0 ||
+         !SameNode(atPath, open);
+}
+
+bool TtyPortDevice::ReopenIfDead(int& error) {
+  if (path_.empty() || !DescriptorDead(error)) {
+    return false;
+  }
+  if (descriptor_ >= 0) {
+    close(descriptor_);
+  }
+  descriptor_ = OpenLockedTty(path_, error);
+  return descriptor_ >= 0;
+}
+
+bool TtyPortDevice::SetDtr(bool asserted) {
+  int line = TIOCM_DTR;
+  return ModemControl(asserted ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+bool TtyPortDevice::SetRts(bool asserted) {
+  int line = TIOCM_RTS;
+  return ModemControl(asserted ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+bool TtyPortDevice::ModemStatus(DWORD& status) {
+  int lines = 0;
+  if (!ModemControl(TIOCMGET, &lines)) {
+    status = 0;
+    return false;
+  }
+  status = ((lines & TIOCM_CTS) != 0 ? MS_CTS_ON : 0) | ((lines & TIOCM_DSR) != 0 ? MS_DSR_ON : 0);
+  return true;
+}
+
+std::unique_ptr<PortDevice> OpenTtyPortDevice(const std::string& path) {
+  int error = 0;
+  const int descriptor = OpenLockedTty(path, error);
+  if (descriptor < 0) {
+    SetLastErrorFromErrno(error);
     return nullptr;
   }
-  return std::make_unique<TtyPortDevice>(descriptor);
+  return std::make_unique<TtyPortDevice>(descriptor, path);
 }

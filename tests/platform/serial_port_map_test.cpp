@@ -21,11 +21,18 @@ class FakePortDevice : public PortDevice {
   FakePortDevice(std::string name, std::vector<std::string>& log, DWORD status)
       : name_(std::move(name)), log_(log), status_(status) {}
   ~FakePortDevice() override { log_.push_back(name_ + " closed"); }
-  void SetDtr(bool asserted) override { log_.push_back(name_ + (asserted ? " DTR on" : " DTR off")); }
-  void SetRts(bool asserted) override { log_.push_back(name_ + (asserted ? " RTS on" : " RTS off")); }
-  DWORD ModemStatus() override {
+  bool SetDtr(bool asserted) override {
+    log_.push_back(name_ + (asserted ? " DTR on" : " DTR off"));
+    return true;
+  }
+  bool SetRts(bool asserted) override {
+    log_.push_back(name_ + (asserted ? " RTS on" : " RTS off"));
+    return true;
+  }
+  bool ModemStatus(DWORD& status) override {
     log_.push_back(name_ + " status");
-    return status_;
+    status = status_;
+    return true;
   }
 
  private:

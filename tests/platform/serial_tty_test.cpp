@@ -7,9 +7,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <cstring>
+#include <memory>
 
 #include "platform/files/files.h"
+#include "platform/last_error.h"
 #include "platform/serial/serial.h"
 #include "platform/serial/tty_port_device.h"
 
@@ -108,19 +116,64 @@ TEST_F(SerialTtyTest, LineOperationsDriveDtrAndRtsAndLeaveLineSettingsAlone) {
   EXPECT_EQ(std::memcmp(settingsAfter.c_cc, settingsBefore_.c_cc, sizeof settingsAfter.c_cc), 0);
 }
 
-TEST(SerialTtyOpenTest, NonTtyIsRefused) {
-  EXPECT_EQ(OpenTtyPortDevice("/dev/null"), nullptr);
-  EXPECT_EQ(OpenTtyPortDevice("/nonexistent/tty"), nullptr);
+// An adapter's path (a by-id link) that names another device when the port's
+// line operations fail: the port opens the new one and works on it.
+TEST_F(SerialTtyTest, PortWorksAgainOnTheDeviceNowAtItsPath) {
+  char pattern[] = "/tmp/telvorant-tty-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  const std::string link = folder + "/adapter";
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master) | unlockpt(master), 0);
+  ASSERT_EQ(symlink(ptsname(master), link.c_str()), 0);
+  std::ofstream(folder + "/ports") << "COM9=" << link << "\n";
+  ASSERT_TRUE(LoadPortsFile(folder + "/ports"));
+
+  HANDLE port = CreateFileA("\\\\.\\COM9", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(EscapeCommFunction(port, SETDTR));  // a pty has no modem lines
+
+  ASSERT_EQ(unlink(link.c_str()), 0);
+  ASSERT_EQ(symlink(kTtyPath, link.c_str()), 0);
+  EXPECT_TRUE(EscapeCommFunction(port, SETDTR));
+  EXPECT_EQ(ModemLines() & TIOCM_DTR, TIOCM_DTR);
+  EXPECT_TRUE(EscapeCommFunction(port, CLRDTR));
+  EXPECT_EQ(ModemLines() & TIOCM_DTR, 0);
+
+  CloseHandle(port);
+  close(master);
+  std::filesystem::remove_all(folder);
 }
 
-TEST(SerialTtyOpenTest, FailedStatusReadGivesAllLinesOff) {
+TEST(SerialTtyOpenTest, NonTtyIsRefusedSayingWhy) {
+  EXPECT_EQ(OpenTtyPortDevice("/dev/null"), nullptr);
+  EXPECT_EQ(LastSystemError(), ENOTTY);
+  EXPECT_EQ(OpenTtyPortDevice("/nonexistent/tty"), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_FILE_NOT_FOUND});
+  EXPECT_EQ(LastSystemError(), ENOENT);
+}
+
+TEST(SerialTtyOpenTest, FailedLineOperationsAreReportedAsFailures) {
   // A descriptor that is no tty makes every modem-control call fail.
   const int descriptor = open("/dev/null", O_RDWR | O_CLOEXEC);
   ASSERT_GE(descriptor, 0);
-  TtyPortDevice device(descriptor);
-  device.SetDtr(true);
-  device.SetRts(true);
-  EXPECT_EQ(device.ModemStatus(), 0u);
+  AttachPortDevice(5, [descriptor] { return std::make_unique<TtyPortDevice>(descriptor); });
+  HANDLE port = CreateFileA("\\\\.\\COM5", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  for (const DWORD function : {SETDTR, CLRDTR, SETRTS, CLRRTS}) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(EscapeCommFunction(port, function)) << function;
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_FUNCTION}) << function;
+  }
+  DWORD status = 0xFF;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(GetCommModemStatus(port, &status));
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(LastSystemError(), ENOTTY);
+  CloseHandle(port);
+  DetachAllPortDevices();
 }
 
 }  // namespace
