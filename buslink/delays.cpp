@@ -15,6 +15,10 @@ namespace {
 constexpr DWORD kLongEnoughMilliseconds = 150;  // a measurement past this is trusted
 constexpr int kHighestExponent = 31;
 constexpr int32_t kMicrosecondsPerMillisecond = 1000;
+constexpr long long kNanosecondsPerMicrosecond = 1000;
+// Between clock reads the countdown spins this share of what is left by its
+// calibration: the CPU may since run up to a few times slower or faster.
+constexpr long long kSpinShareOfRemaining = 4;
 
 // The calibration is valid only for this exact body: the countdown lives in
 // memory so that the optimiser can neither drop it nor speed it up.
@@ -34,6 +38,22 @@ int32_t CappedSteps(uint64_t steps) {
 // 2^31 steps do not fit the constant; that last countdown runs one step short.
 int32_t CountdownSteps(int exponent) {
   return CappedSteps(uint64_t{1} << exponent);
+}
+
+// Countdown steps that take `nanoseconds` at the calibrated speed; at least 1.
+uint32_t StepsFor(long long nanoseconds) {
+  const long long steps = LoopsPerMicrosecond * nanoseconds / kNanosecondsPerMicrosecond;
+  return static_cast<uint32_t>(std::clamp<long long>(steps, 1, std::numeric_limits<int32_t>::max()));
+}
+
+// The countdown alone runs at whatever speed the CPU has now, so it spins in
+// ever smaller parts of what is left until the monotonic clock has passed the
+// deadline.
+void SpinUntil(long long deadline, long long now) {
+  while (now < deadline) {
+    BusyLoop(1, StepsFor((deadline - now) / kSpinShareOfRemaining));
+    now = MonotonicNanoseconds();
+  }
 }
 
 DWORD MeasureOneMillisecond() {
@@ -78,12 +98,23 @@ DelaySplit SplitDelay(int32_t count) {
   return {0, std::max(count, int32_t{0})};
 }
 
+// The busy part ends when the whole count has passed since the start. Under
+// the test clock Sleep returns at once, and then only the busy part is waited,
+// as without the clock.
 void DelayMicroseconds(int32_t count) {
+  if (count <= 0) {
+    return;
+  }
+  const long long start = MonotonicNanoseconds();
   const DelaySplit split = SplitDelay(count);
+  long long afterSleep = start;
   if (split.sleepMilliseconds > 0) {
     Sleep(split.sleepMilliseconds);
+    afterSleep = MonotonicNanoseconds();
   }
-  BusyLoop(split.busyMicroseconds, static_cast<uint32_t>(LoopsPerMicrosecond));
+  SpinUntil(std::min(start + count * kNanosecondsPerMicrosecond,
+                     afterSleep + split.busyMicroseconds * kNanosecondsPerMicrosecond),
+            afterSleep);
 }
 
 void InitDelays() {

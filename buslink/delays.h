@@ -1,6 +1,7 @@
 // Calibrated pauses: a busy countdown loop measured once at start-up against
 // the millisecond tick counter, and the operating system's sleep for whole
-// milliseconds.
+// milliseconds. The countdown's speed drifts with the CPU's, so the delays
+// spin it between reads of the monotonic clock and end by the clock.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +20,15 @@ void CalibrateDelays();
 void BusyWaitMilliseconds(int32_t count);
 
 // How DelayMicroseconds makes a pause: whole milliseconds slept, the rest
-// busy-waited microsecond by microsecond.
+// busy-waited.
 struct DelaySplit {
   DWORD sleepMilliseconds;
   int32_t busyMicroseconds;
 };
 DelaySplit SplitDelay(int32_t count);
 
-// Waits `count` microseconds; returns at once for 0 or less.
+// Waits `count` microseconds, never less by the monotonic clock; returns at
+// once for 0 or less.
 void DelayMicroseconds(int32_t count);
 
 // The start-up initialisation: calibration, then both constants floored at 1.

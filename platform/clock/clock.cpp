@@ -113,6 +113,12 @@ void Sleep(DWORD milliseconds) {
   }
 }
 
+long long MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 long long WallClockMilliseconds() {
   if (wallSource == WallSource::Test) {
     return testClock.utcMilliseconds;

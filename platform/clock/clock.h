@@ -22,6 +22,10 @@ using LPSYSTEMTIME = SYSTEMTIME*;
 DWORD GetTickCount();
 // Suspends the thread for at least `milliseconds`.
 void Sleep(DWORD milliseconds);
+// Nanoseconds of the system's monotonic clock since an arbitrary start. Always
+// the real clock, whatever the test clock does: busy waits measure themselves
+// by it.
+long long MonotonicNanoseconds();
 // The current time in UTC.
 void GetSystemTime(LPSYSTEMTIME time);
 // The current time in the local time zone.

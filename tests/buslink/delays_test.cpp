@@ -131,4 +131,19 @@ TEST_F(DelaysTest, MicrosecondDelaySleepsWholeMillisecondsAndBusyWaitsTheRest) {
   }
 }
 
+// A countdown calibrated on a much slower CPU than the one it runs on now
+// (one step a microsecond) must still wait the whole time.
+TEST_F(DelaysTest, MicrosecondDelayIsNeverShortByTheMonotonicClock) {
+  InitDelays();
+  const int32_t calibrated = LoopsPerMicrosecond;
+  LoopsPerMicrosecond = 1;
+  for (const int32_t count : {1, 20, 200, 999, 1500}) {
+    SCOPED_TRACE(count);
+    const long long start = MonotonicNanoseconds();
+    DelayMicroseconds(count);
+    EXPECT_GE(MonotonicNanoseconds() - start, count * 1000LL);
+  }
+  LoopsPerMicrosecond = calibrated;
+}
+
 }  // namespace
