@@ -4,68 +4,41 @@
 
 #include <utility>
 
-std::vector<HandleSlot> HandleTable;
+TaggedHandleTable<HandleSlot> HandleTable(0x7E1F);
 
 namespace {
 
-HandleSlot* FreeSlot() {
-  for (HandleSlot& slot : HandleTable) {
-    if (slot.kind == HandleKind::Free) {
-      return &slot;
-    }
-  }
-  if (HandleTable.size() >= kMaxHandles) {
-    return nullptr;
-  }
-  return &HandleTable.emplace_back();
-}
-
-HANDLE HandleOf(const HandleSlot& slot) {
-  const auto index = static_cast<std::uintptr_t>(&slot - HandleTable.data());
-  const std::uintptr_t value =
-      (kHandleTag << 48) | (static_cast<std::uintptr_t>(slot.generation) << 16) | (index + 1);
-  return reinterpret_cast<HANDLE>(value);
+HANDLE HandleOrInvalid(void* handle) {
+  return handle != nullptr ? handle : INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
 
 HANDLE AddFileHandle(int descriptor) {
-  HandleSlot* slot = FreeSlot();
-  if (slot == nullptr) {
+  void* handle = HandleTable.Add({HandleKind::File, descriptor, nullptr});
+  if (handle == nullptr) {
     close(descriptor);
-    return INVALID_HANDLE_VALUE;
   }
-  slot->kind = HandleKind::File;
-  slot->descriptor = descriptor;
-  return HandleOf(*slot);
+  return HandleOrInvalid(handle);
 }
 
 HANDLE AddPortHandle(std::unique_ptr<PortDevice> device) {
-  HandleSlot* slot = device ? FreeSlot() : nullptr;
-  if (slot == nullptr) {
+  if (!device) {
     return INVALID_HANDLE_VALUE;
   }
-  slot->kind = HandleKind::Port;
-  slot->device = std::move(device);
-  return HandleOf(*slot);
+  return HandleOrInvalid(HandleTable.Add({HandleKind::Port, -1, std::move(device)}));
 }
 
+// What the slot held is ended after the slot is free, so a device that closes
+// other handles while it is destroyed finds the table consistent.
 bool ReleaseHandle(HANDLE handle) {
-  HandleSlot* slot = FindHandleSlot(handle);
-  if (slot == nullptr) {
+  if (HandleTable.Find(handle) == nullptr) {
     return false;
   }
-  const HandleKind kind = slot->kind;
-  const int descriptor = slot->descriptor;
-  std::unique_ptr<PortDevice> device = std::move(slot->device);
-  slot->kind = HandleKind::Free;
-  slot->descriptor = -1;
-  slot->generation += 1;
-  // Ended after the slot is free, so a device that closes other handles
-  // while it is destroyed finds the table consistent.
-  if (kind == HandleKind::File) {
-    return close(descriptor) == 0;
+  HandleSlot released = HandleTable.Remove(handle);
+  if (released.kind == HandleKind::File) {
+    return close(released.descriptor) == 0;
   }
-  device.reset();
+  released.device.reset();
   return true;
 }

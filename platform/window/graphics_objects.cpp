@@ -7,11 +7,11 @@
 #include <cstring>
 #include <map>
 
+#include "platform/tagged_handles.h"
 #include "platform/window/window_core.h"
 
 namespace {
 
-constexpr std::uintptr_t kObjectTag = 0x6D0B;  // top 16 bits of every object handle
 constexpr int kMaxIconSide = 256;
 constexpr DWORD kOpaqueBlack = 0xFF000000;
 constexpr DWORD kOpaqueWhite = 0xFFFFFFFF;
@@ -27,7 +27,6 @@ constexpr UINT kBitmapBitsPerPixel = 32;
 enum class ObjectKind { Free, Font, Icon, Cursor, Brush, Pen, Bitmap };
 
 struct GraphicsObject {
-  DWORD generation = 0;
   ObjectKind kind = ObjectKind::Free;
   bool permanent = false;  // stock objects and registered pictures survive a reset
   LOGFONTA font{};
@@ -36,43 +35,19 @@ struct GraphicsObject {
   std::vector<DWORD> pixels;
 };
 
-std::vector<GraphicsObject> Objects;
+TaggedHandleTable<GraphicsObject> Objects(0x6D0B);
 std::map<int, HGDIOBJ> StockObjects;
 std::map<WORD, HICON> ResourceIcons;
 std::map<WORD, HICON> StandardIcons;
 std::map<WORD, HCURSOR> StandardCursors;
 
-void* HandleFor(std::size_t slot, DWORD generation) {
-  const std::uintptr_t value = (kObjectTag << 48) |
-                               (static_cast<std::uintptr_t>(generation) << 16) |
-                               static_cast<std::uintptr_t>(slot + 1);
-  return reinterpret_cast<void*>(value);
-}
-
 GraphicsObject* ObjectOf(const void* handle) {
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  if ((value >> 48) != kObjectTag) {
-    return nullptr;
-  }
-  const std::size_t slot = static_cast<std::size_t>(value & 0xFFFF) - 1;
-  if (slot >= Objects.size() || Objects[slot].kind == ObjectKind::Free ||
-      Objects[slot].generation != static_cast<DWORD>(value >> 16)) {
-    return nullptr;
-  }
-  return &Objects[slot];
+  return Objects.Find(handle);
 }
 
+// The new object's handle, or null when the table is full.
 void* AddObject(GraphicsObject object) {
-  std::size_t slot = 0;
-  while (slot < Objects.size() && Objects[slot].kind != ObjectKind::Free) {
-    ++slot;
-  }
-  if (slot == Objects.size()) {
-    Objects.emplace_back();
-  }
-  object.generation = Objects[slot].generation + 1;
-  Objects[slot] = std::move(object);
-  return HandleFor(slot, Objects[slot].generation);
+  return Objects.Add(std::move(object));
 }
 
 LOGFONTA Describe(LONG height, LONG weight, const char* face) {
@@ -157,13 +132,7 @@ WORD ResourceNumber(LPCSTR name) {
 }  // namespace
 
 void ResetGraphicsObjects() {
-  for (GraphicsObject& object : Objects) {
-    if (!object.permanent && object.kind != ObjectKind::Free) {
-      const DWORD generation = object.generation;
-      object = GraphicsObject{};
-      object.generation = generation;
-    }
-  }
+  Objects.RemoveUnless([](const GraphicsObject& object) { return object.permanent; });
 }
 
 HGDIOBJ GetStockObject(int object) {
@@ -218,9 +187,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     return FALSE;
   }
   if (!target->permanent) {
-    const DWORD generation = target->generation;
-    *target = GraphicsObject{};
-    target->generation = generation;
+    Objects.Remove(object);
   }
   return TRUE;
 }

@@ -32,8 +32,6 @@ struct StatusPart {
 };
 
 struct Window {
-  DWORD generation = 0;
-  bool alive = false;
   bool destroying = false;
   HWND handle = nullptr;
   WindowClassEntry* windowClass = nullptr;

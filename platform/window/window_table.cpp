@@ -1,41 +1,26 @@
 // Every window by handle: creation with its WM_NCCREATE/WM_CREATE sequence,
 // destruction in its fixed order, and the lookups the other operations share.
 //
-// A handle carries a tag, the slot and the slot's generation, so a destroyed
-// or made-up handle is recognised and refused.
+// Windows live in a tagged-handle table, so a destroyed or made-up handle is
+// recognised and refused.
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/tagged_handles.h"
 #include "platform/window/window_core.h"
 
 namespace {
 
-constexpr std::uintptr_t kWindowTag = 0x57D0;  // top 16 bits of every window handle
-
-std::vector<std::unique_ptr<Window>> WindowSlots;
+TaggedHandleTable<Window> Windows(0x57D0);
 std::vector<HWND> TopLevels;
 
-HWND HandleFor(std::size_t slot, DWORD generation) {
-  const std::uintptr_t value = (kWindowTag << 48) |
-                               (static_cast<std::uintptr_t>(generation) << 16) |
-                               static_cast<std::uintptr_t>(slot + 1);
-  return reinterpret_cast<HWND>(value);
-}
-
-Window& AllocateWindow() {
-  std::size_t slot = 0;
-  while (slot < WindowSlots.size() && WindowSlots[slot]->alive) {
-    ++slot;
+// A new window, or null when the table is full.
+Window* AllocateWindow() {
+  const auto handle = static_cast<HWND>(Windows.Add(Window{}));
+  Window* window = Windows.Find(handle);
+  if (window != nullptr) {
+    window->handle = handle;
   }
-  if (slot == WindowSlots.size()) {
-    WindowSlots.push_back(std::make_unique<Window>());
-  }
-  Window& window = *WindowSlots[slot];
-  const DWORD generation = window.generation + 1;
-  window = Window{};
-  window.generation = generation;
-  window.alive = true;
-  window.handle = HandleFor(slot, generation);
   return window;
 }
 
@@ -49,9 +34,7 @@ void Unlink(Window& window) {
 
 void ReleaseWindow(Window& window) {
   Unlink(window);
-  const DWORD generation = window.generation;
-  window = Window{};
-  window.generation = generation;
+  Windows.Remove(window.handle);
 }
 
 WindowKind KindOf(ControlClass control, bool child) {
@@ -148,19 +131,7 @@ void FinishCreation(HWND handle, bool visible) {
 }  // namespace
 
 Window* WindowOf(HWND handle) {
-  const auto value = reinterpret_cast<std::uintptr_t>(handle);
-  if ((value >> 48) != kWindowTag) {
-    return nullptr;
-  }
-  const std::size_t slot = static_cast<std::size_t>(value & 0xFFFF) - 1;
-  if (slot >= WindowSlots.size()) {
-    return nullptr;
-  }
-  Window* window = WindowSlots[slot].get();
-  if (!window->alive || window->generation != static_cast<DWORD>(value >> 16)) {
-    return nullptr;
-  }
-  return window;
+  return Windows.Find(handle);
 }
 
 const std::vector<HWND>& TopLevelWindowList() { return TopLevels; }
@@ -198,17 +169,11 @@ bool TakesInput(HWND handle) {
 }
 
 bool AnyWindowOfClass(const WindowClassEntry* windowClass) {
-  return std::any_of(WindowSlots.begin(), WindowSlots.end(), [&](const auto& slot) {
-    return slot->alive && slot->windowClass == windowClass;
-  });
+  return Windows.AnyLive([&](const Window& window) { return window.windowClass == windowClass; });
 }
 
 void ResetWindowTable() {
-  for (auto& slot : WindowSlots) {
-    const DWORD generation = slot->generation;
-    *slot = Window{};
-    slot->generation = generation;
-  }
+  Windows.RemoveUnless([](const Window&) { return false; });
   TopLevels.clear();
 }
 
@@ -228,7 +193,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   }
   const bool visible = (style & WS_VISIBLE) != 0;
 
-  Window& window = AllocateWindow();
+  Window* allocated = AllocateWindow();
+  if (allocated == nullptr) {
+    return nullptr;
+  }
+  Window& window = *allocated;
   window.windowClass = windowClass;
   window.kind = KindOf(windowClass->control, child);
   window.procedure = windowClass->procedure;
