@@ -6,6 +6,7 @@
 #include "sync/database_schema.h"
 #include "sync/sync_loop.h"
 #include "sync/sync_options.h"
+#include "telvorant_version.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
       std::fputs(kSyncHelp, stdout);
       return 0;
     case SyncAction::PrintVersion:
-      std::printf("%s %s\n", kSyncProgram, kSyncVersion);
+      std::printf("%s %s\n", kSyncProgram, TELVORANT_VERSION);
       return 0;
     case SyncAction::PrintSchema:
       std::fputs(kDatabaseSchema, stdout);

@@ -18,6 +18,7 @@
 #include "sync/followed_file.h"
 #include "sync/run_store.h"
 #include "sync/stop_signal.h"
+#include "telvorant_version.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ int RunSync(const SyncOptions& options) {
     folders += " " + folder;
   }
   LogEvent(LogLevel::kInfo, kLogPart, "%s %s started: station %s,%s%s", kSyncProgram,
-           kSyncVersion, state.station.c_str(), state.once ? " once," : "", folders.c_str());
+           TELVORANT_VERSION, state.station.c_str(), state.once ? " once," : "", folders.c_str());
   const int exitStatus = Follow(state);
   PQfinish(state.connection);
   LogEvent(LogLevel::kInfo, kLogPart, "%s ended%s", kSyncProgram,

@@ -6,7 +6,6 @@
 #include <vector>
 
 inline constexpr char kSyncProgram[] = "telvorant-sync";
-inline constexpr char kSyncVersion[] = "0.2.0";
 
 struct SyncOptions {
   std::string database;  // a libpq URL or conninfo, without a password

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "telvorant_version.h"
 #include "tests/sync/sync_fixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(SyncProgramTest, HelpAndVersionExitZero) {
   for (const char* option : {"--database", "--station", "--once", "--log", "--schema"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(Run({"--version"}).output, "telvorant-sync 0.2.0\n");
+  EXPECT_EQ(Run({"--version"}).output, "telvorant-sync " TELVORANT_VERSION "\n");
 }
 
 TEST_F(SyncProgramTest, UsageErrorsNameTheirCauseThenTheUsage) {
