@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kBatchBytes = 1 << 20;
+constexpr std::size_t kBatchBytes = 4 << 20;
 constexpr char kLogPart[] = "sync";
 
 struct OpenedFile {
