@@ -4,14 +4,13 @@
 // benchmarks skip where Debian's postgresql package is not installed.
 #pragma once
 
+#include <fcntl.h>
 #include <glob.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,25 +24,35 @@ extern char** environ;
 
 namespace postgres_server {
 
-// Runs `arguments` without a shell, standard output and error into `output`
-// (or nowhere); the exit status, -1 when it could not start or was killed.
-inline int RunCommand(const std::vector<std::string>& arguments, const std::string& output = "") {
+// Starts `arguments` without a shell, standard output and error into the
+// file `output` (appended to, or emptied first); the process, or -1.
+inline pid_t StartProcess(const std::vector<std::string>& arguments, const std::string& output,
+                          bool append) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  const std::string target = output.empty() ? "/dev/null" : output;
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-  pid_t child = 0;
-  const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  pid_t child = -1;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    child = -1;
+  }
   posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+// Runs `arguments` to their end, output appended to `output`; the exit
+// status, -1 when it could not start or was killed.
+inline int RunCommand(const std::vector<std::string>& arguments,
+                      const std::string& output = "/dev/null") {
+  const pid_t child = StartProcess(arguments, output, true);
   int status = 0;
-  if (started != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
     return -1;
   }
   return WEXITSTATUS(status);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,22 +65,7 @@ inline bool WaitUntil(const std::function<bool()>& done) {
 inline pid_t StartSync(const std::vector<std::string>& arguments, const std::string& output) {
   std::vector<std::string> all{TELVORANT_SYNC_PROGRAM};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t child = -1;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    child = -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return child;
+  return postgres_server::StartProcess(all, output, false);
 }
 
 // The exit status, or -1 for a program killed by a signal (or by this wait,
