@@ -84,6 +84,7 @@ enum ControlId : int {
   kKindList = 202,
   kCurrentField = 203,
   kLowField = 204,
+  kNextRowField = 403,
   kGoMark1 = 221,
   kGoMark2 = 222,
   kGoMark3 = 223,
@@ -132,6 +133,7 @@ const ControlSpec kControls[] = {
     {"COMBOBOX", "", kChild | CBS_DROPDOWNLIST | WS_TABSTOP, 0, 50, 97, 70, 120, kKindList, Face::Normal},
     {"EDIT", "", kChild | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 125, 97, 45, 20, kCurrentField, Face::Normal},
     {"EDIT", "", kChild | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 175, 97, 45, 20, kLowField, Face::Normal},
+    {"EDIT", "", kChild | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 125, 122, 45, 20, kNextRowField, Face::Normal},
     {"BUTTON", "", kChild | BS_AUTORADIOBUTTON | WS_GROUP, 0, 30, 125, 20, 15, kGoMark1, Face::System},
     {"BUTTON", "", kChild | BS_AUTORADIOBUTTON, 0, 30, 150, 20, 15, kGoMark2, Face::System},
     {"BUTTON", "", kChild | BS_AUTORADIOBUTTON, 0, 30, 175, 20, 15, kGoMark3, Face::System},
@@ -411,6 +413,27 @@ TEST_F(ScreenTest, ControlsTurnTheOperatorsInputIntoMessages) {
       << TextOf(window_, kNameField);
   SetDlgItemTextA(window_, kNameField, "Cell \xE9preuve 3");
   EXPECT_TRUE(KeepScreenshot("controls.png"));
+}
+
+// Keys that FLTK would use to move between widgets reach the window as keys
+// and leave the focus where it is; only the window's own Tab rule moves it.
+TEST_F(ScreenTest, EnterAndArrowsInAFieldMoveNoFocus) {
+  const std::vector<std::string> field = PointAt(window_, kCurrentField);
+  ASSERT_TRUE(Operate({"mousemove", field[0], field[1], "click", "1"}));
+  ASSERT_TRUE(PumpUntil([this] { return GetFocus() == GetDlgItem(window_, kCurrentField); }));
+  std::string typed;
+  for (const char* key : {"Return", "KP_Enter", "Up", "Down", "Left", "Right"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(Operate({"key", key, "type", "1"}));
+    typed += "1";
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(window_, kCurrentField) == typed; }))
+        << TextOf(window_, kCurrentField);
+    EXPECT_EQ(GetFocus(), GetDlgItem(window_, kCurrentField));
+  }
+  EXPECT_EQ(TextOf(window_, kLowField), "");
+  EXPECT_EQ(TextOf(window_, kNextRowField), "");
+  EXPECT_TRUE(WasReceived(WM_KEYDOWN, VK_RETURN));
+  EXPECT_FALSE(WasReceived(WM_KEYDOWN, VK_TAB));
 }
 
 int TicksInsideBox = 0;

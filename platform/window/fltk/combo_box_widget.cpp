@@ -20,7 +20,8 @@ namespace {
 // The closed control is this high whatever height the list was given; the
 // rest of that height is how far the list may drop.
 constexpr int kClosedHeight = 20;
-constexpr int kArrowWidth = 16;
+// Narrower than a scroll bar, so that the longest kind fits a 70-pixel list.
+constexpr int kArrowWidth = 13;
 constexpr int kRowHeight = 15;
 
 class ComboBoxWidget;
@@ -172,7 +173,7 @@ class ComboBoxWidget final : public Fl_Widget, public ScreenWidget {
         OpenList();
         return 1;
       default:
-        return 0;
+        return KeepsArrowKey(FL_KEYBOARD) ? 1 : 0;
     }
   }
 

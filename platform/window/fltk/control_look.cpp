@@ -43,7 +43,7 @@ void DrawDropArrowButton(int x, int y, int width, int height, bool active) {
   const int centerX = x + width / 2;
   const int centerY = y + height / 2;
   fl_color(ControlTextColor(active));
-  fl_polygon(centerX - 4, centerY - 2, centerX + 4, centerY - 2, centerX, centerY + 2);
+  fl_polygon(centerX - 3, centerY - 1, centerX + 3, centerY - 1, centerX, centerY + 2);
 }
 
 Fl_Color ControlTextColor(bool active) {

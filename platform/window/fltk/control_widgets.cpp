@@ -250,7 +250,7 @@ class EditWidget final : public Fl_Input, public ScreenWidget {
     if (event == FL_FOCUS && hwnd() != nullptr && GetFocus() != hwnd()) {
       InputFocus(hwnd());
     }
-    return Fl_Input::handle(event);
+    return Fl_Input::handle(event) != 0 || KeepsArrowKey(event) ? 1 : 0;
   }
 
  private:
@@ -300,7 +300,7 @@ class ListBoxWidget final : public Fl_Hold_Browser, public ScreenWidget {
     if (event == FL_FOCUS && hwnd() != nullptr && GetFocus() != hwnd()) {
       InputFocus(hwnd());
     }
-    return Fl_Hold_Browser::handle(event);
+    return Fl_Hold_Browser::handle(event) != 0 || KeepsArrowKey(event) ? 1 : 0;
   }
 
  private:

@@ -151,8 +151,30 @@ bool IsOperatorInput(int event) {
   }
 }
 
+// Keys that FLTK moves its focus with (Enter moves it down), which the
+// program's windows handle themselves.
+struct WindowKey {
+  int fltkKey;
+  UINT virtualKey;
+};
+
+constexpr WindowKey kWindowKeys[] = {
+    {FL_Tab, VK_TAB},
+    {FL_Enter, VK_RETURN},
+    {FL_KP_Enter, VK_RETURN},
+};
+
+const WindowKey* WindowKeyOf(int fltkKey) {
+  for (const WindowKey& key : kWindowKeys) {
+    if (key.fltkKey == fltkKey) {
+      return &key;
+    }
+  }
+  return nullptr;
+}
+
 // Every event passes here first: a window the core holds disabled takes no
-// input, and Tab goes to the core instead of moving FLTK's focus.
+// input, and the window keys go to the core instead of moving FLTK's focus.
 int DispatchScreenEvent(int event, Fl_Window* window) {
   auto* widget = dynamic_cast<ScreenWidget*>(window);
   if (widget != nullptr && IsOperatorInput(event)) {
@@ -160,8 +182,9 @@ int DispatchScreenEvent(int event, Fl_Window* window) {
     if (handle == nullptr || !IsWindowEnabled(handle)) {
       return 1;
     }
-    if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab) {
-      InputKey(handle, VK_TAB);
+    const WindowKey* key = event == FL_KEYBOARD ? WindowKeyOf(Fl::event_key()) : nullptr;
+    if (key != nullptr) {
+      InputKey(handle, key->virtualKey);
       return 1;
     }
   }

@@ -19,9 +19,10 @@ struct FontStep {
   Fl_Fontsize size;
 };
 
-// Tried in this order until the text fits.
+// Tried in this order until the text fits: the regular face a size smaller
+// looks like its neighbours, a condensed one does not, so that comes last.
 constexpr FontStep kFittingSteps[] = {
-    {false, kScreenFontSize}, {true, kScreenFontSize}, {true, 10}, {true, 9}};
+    {false, kScreenFontSize}, {false, 10}, {false, 9}, {true, 9}};
 
 ScreenFont FontOfStep(const FontStep& step, bool bold) {
   if (step.condensed) {

@@ -1,8 +1,8 @@
 // The faces that stand in for the program's fonts on screen: DejaVu Sans at
 // 11 pixels for the default GUI font and its bold face for heavier weights.
 // The program's layouts were made for a narrower font, so a text that does not
-// fit its control falls back to the condensed face of the same family and then
-// to smaller sizes, before it is clipped.
+// fit its control is drawn a size or two smaller in the same face, then in the
+// condensed face of the family, before it is clipped.
 #pragma once
 
 #include <FL/Enumerations.H>

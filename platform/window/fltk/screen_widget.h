@@ -47,6 +47,11 @@ void ShowChildBasics(ScreenWidget& child, const WindowFacts& facts);
 // Gives a widget that the core says has the focus the FLTK keyboard focus.
 void TakeCoreFocus(HWND window);
 
+// FLTK moves its focus on an arrow key that the focused control leaves (a
+// field's caret at its end, a list's left and right); on these windows the
+// control keeps every arrow key, used or not.
+bool KeepsArrowKey(int event);
+
 // The widgets of each window kind.
 ScreenWidget* MakeTopLevelWidget(HWND window, const WindowFacts& facts);
 ScreenWidget* MakePanelWidget(HWND window, const WindowFacts& facts);

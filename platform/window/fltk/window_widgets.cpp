@@ -228,6 +228,21 @@ void TakeCoreFocus(HWND window) {
   Fl::focus(target.window() != nullptr ? target.window() : &target);
 }
 
+bool KeepsArrowKey(int event) {
+  if (event != FL_KEYBOARD) {
+    return false;
+  }
+  switch (Fl::event_key()) {
+    case FL_Up:
+    case FL_Down:
+    case FL_Left:
+    case FL_Right:
+      return true;
+    default:
+      return false;
+  }
+}
+
 ScreenWidget* MakeTopLevelWidget(HWND window, const WindowFacts& facts) {
   Fl_Group::current(nullptr);
   return new TopLevelWidget(window, facts);
