@@ -44,6 +44,9 @@ WidgetRect ChildWidgetRect(const WindowFacts& facts);
 // Places, shows or hides, enables or disables a child's widget as the core
 // holds it; a panel that moved takes its children along.
 void ShowChildBasics(ScreenWidget& child, const WindowFacts& facts);
+// The box of a field or list: sunken with a client edge, framed with a
+// border, else flat.
+Fl_Boxtype EdgeOf(const WindowFacts& facts);
 // Gives a widget that the core says has the focus the FLTK keyboard focus.
 void TakeCoreFocus(HWND window);
 

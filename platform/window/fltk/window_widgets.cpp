@@ -211,6 +211,16 @@ void ShowChildBasics(ScreenWidget& child, const WindowFacts& facts) {
   }
 }
 
+Fl_Boxtype EdgeOf(const WindowFacts& facts) {
+  if ((facts.exStyle & WS_EX_CLIENTEDGE) != 0) {
+    return FL_DOWN_BOX;
+  }
+  if ((facts.style & WS_BORDER) != 0) {
+    return FL_BORDER_BOX;
+  }
+  return FL_FLAT_BOX;
+}
+
 void TakeCoreFocus(HWND window) {
   WindowFacts facts{};
   ScreenWidget* widget = ScreenWidgetOf(window);
