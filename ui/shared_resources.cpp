@@ -1,3 +1,8 @@
+// The icons and fonts every window shares: the pictures of icons 2001 to 2004
+// drawn as character art and registered as the program's icon resources, the
+// play, stop and next button pictures made from 8x8 masks, the normal and
+// bold fonts, and the start-up step that loads and creates them all with the
+// window class.
 #include "ui/shared_resources.h"
 
 #include <array>
