@@ -13,6 +13,7 @@
 #include "engine/data_file.h"
 #include "engine/engine_sinks.h"
 #include "engine/number_formats.h"
+#include "platform/log/event_log.h"
 #include "timebase/calendar.h"
 #include "timebase/number_text.h"
 
@@ -44,6 +45,8 @@ bool CheckLink() {
   if (BusLinkReady()) {
     if (!LinkUp) {
       LinkUp = true;
+      LogEvent(LogLevel::kInfo, "link", "%s: link up (%s)", CurrentPortName,
+               BusStateMessage(BusState));
       EngineSinks.StatusSink("Connected..");
       EngineSinks.LinkSink(true, CurrentPortName);
       ResetBoard(ChannelWiring[1].boardBase);
@@ -52,6 +55,8 @@ bool CheckLink() {
   }
   if (LinkUp) {
     LinkUp = false;
+    LogEvent(LogLevel::kWarning, "link", "%s: link lost (%s)",
+             CurrentPortName[0] != '\0' ? CurrentPortName : "no port", BusStateMessage(BusState));
     EngineSinks.LinkSink(false, CurrentPortName);
     EngineSinks.StatusSink(BusStateMessage(BusState));
   }
