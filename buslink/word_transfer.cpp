@@ -3,7 +3,6 @@
 // runs as fast as the modem-line calls return. Nothing here allocates.
 #include "buslink/word_transfer.h"
 
-#include "buslink/bus_port.h"
 #include "platform/serial/serial.h"
 
 HANDLE BusPortHandle = INVALID_HANDLE_VALUE;
@@ -142,10 +141,7 @@ bool BusLinkReady() {
     case kBusOk:
       return true;
     case kBusNoPort:
-      if (!RetryPendingBusPort()) {
-        return false;
-      }
-      [[fallthrough]];
+      return false;
     case kBusHardwareFailure:
       for (int attempt = 0; attempt < kResyncAttempts; ++attempt) {
         if (BusResync()) {

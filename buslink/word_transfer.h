@@ -54,8 +54,7 @@ int16_t BusTransferWord(uint16_t word);
 bool BusResync();
 
 // True when the link is usable, resynchronising first where the state calls
-// for it; without a port, first opening the profile's port if its device was
-// absent (RetryPendingBusPort).
+// for it.
 bool BusLinkReady();
 
 // The start-up initialisation: no port, zeroed counters.

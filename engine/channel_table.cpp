@@ -1,5 +1,6 @@
 #include "engine/channel_table.h"
 
+#include "engine/data_backlog.h"
 #include "engine/engine_sinks.h"
 
 NumberedArray<ChannelRecord, kChannelCount> Channels;
@@ -16,7 +17,6 @@ void ResetChannel(ChannelRecord& record) {
   record.nextSampleTime = 0;
   record.runStartTime = 0;
   record.stepStartTime = 0;
-  record.hold = HoldControl{};
   record.dataFileName.reset();
   record.dataFileNameSize = 0;
 }
@@ -28,4 +28,5 @@ void InitEngine() {
   TickChannel = 1;
   LinkUp = false;
   InstallDefaultSinks();
+  InitDataBacklogs();
 }

@@ -7,7 +7,6 @@
 
 // kChannelCount: the table has a record for each of the board's channels.
 #include "board/board_operations.h"
-#include "engine/hold_control.h"
 
 inline constexpr int16_t kStepCount = 8;
 // Characters a step text holds, not counting its terminating zero.
@@ -19,7 +18,6 @@ enum class StepKind : int16_t {
   Discharge = 2,
   Idle = 3,
   Cycle = 4,
-  Hold = 5,
 };
 
 enum class RunPhase : int16_t {
@@ -43,7 +41,7 @@ struct ProgramStep {
   double uUp;      // mV
   double uLow;     // mV
   double time;     // s
-  double current;  // mA; a Hold step's end current
+  double current;  // mA
   char uUpText[kStepTextCapacity + 1];
   char uLowText[kStepTextCapacity + 1];
   char timeText[kStepTextCapacity + 1];
@@ -60,7 +58,6 @@ struct ChannelRecord {
   int64_t nextSampleTime;  // whole epoch seconds
   int64_t runStartTime;    // whole epoch seconds
   int64_t stepStartTime;   // whole epoch seconds
-  HoldControl hold;        // the Hold step's controller while one is in force
   // The run's data-file path with its zero; owned by the record, replaced at
   // each start.
   std::unique_ptr<char[]> dataFileName;
@@ -73,7 +70,8 @@ extern int16_t TickChannel;
 // Whether the bus link was ready at the last channel service.
 extern bool LinkUp;
 
-// Resets every record, TickChannel, LinkUp and the sinks; run once at start-up.
+// Resets every record, TickChannel, LinkUp, the sinks and the data backlogs;
+// run once at start-up.
 void InitEngine();
 // Puts one record into its reset state; phase, cycle and the steps' numbers
 // and texts are left as they are.

@@ -1,21 +1,18 @@
 #include "engine/data_file.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr const char* kFixedLines[] = {"71.0", " 1.00000000000000E+0000",
                                        "-1.00000000000000E+0000"};
 
+// The end of a file that is read for its last row: many rows' worth.
+constexpr long kTailBytes = 4096;
+
 constexpr int kStepCurrentWidth = 7;
 constexpr int kElapsedWidth = 9;
 constexpr int kVoltageWidth = 8;
-constexpr int kHeldVoltageWidth = 7;
-constexpr int kMeasuredCurrentWidth = 8;
-
-void AppendRowFields(SinkText& row, int32_t elapsedSeconds, double uc, double uw) {
-  AppendInteger(row, elapsedSeconds, kElapsedWidth);
-  AppendFixed2(row, uc, kVoltageWidth);
-  AppendFixed2(row, uw, kVoltageWidth);
-}
 
 }  // namespace
 
@@ -74,25 +71,78 @@ SinkText StepLine(StepKind kind, double current) {
   return line;
 }
 
-SinkText HoldLine(double heldVoltage) {
-  SinkText line = EmptySinkText();
-  AppendWord(line, "hold");
-  AppendFixed2(line, heldVoltage, kHeldVoltageWidth);
-  AppendLineEnd(line);
-  return line;
-}
-
 SinkText DataRow(int32_t elapsedSeconds, double uc, double uw) {
   SinkText row = EmptySinkText();
-  AppendRowFields(row, elapsedSeconds, uc, uw);
+  AppendInteger(row, elapsedSeconds, kElapsedWidth);
+  AppendFixed2(row, uc, kVoltageWidth);
+  AppendFixed2(row, uw, kVoltageWidth);
   AppendLineEnd(row);
   return row;
 }
 
-SinkText HoldRow(int32_t elapsedSeconds, double uc, double uw, double current) {
-  SinkText row = EmptySinkText();
-  AppendRowFields(row, elapsedSeconds, uc, uw);
-  AppendFixed2(row, current, kMeasuredCurrentWidth);
-  AppendLineEnd(row);
-  return row;
+namespace {
+
+// A row: the right-aligned elapsed seconds (blanks, then digits up to the
+// ninth character), then the two voltages; other lines start with a letter
+// or are shorter.
+bool ReadRow(const char* line, size_t length, int64_t& elapsedSeconds) {
+  if (length < static_cast<size_t>(kElapsedWidth + 2 * kVoltageWidth)) {
+    return false;
+  }
+  size_t digits = 0;
+  while (digits < static_cast<size_t>(kElapsedWidth) && line[digits] == ' ') {
+    ++digits;
+  }
+  if (digits == static_cast<size_t>(kElapsedWidth)) {
+    return false;
+  }
+  int64_t value = 0;
+  for (; digits < static_cast<size_t>(kElapsedWidth); ++digits) {
+    if (line[digits] < '0' || line[digits] > '9') {
+      return false;
+    }
+    value = value * 10 + (line[digits] - '0');
+  }
+  elapsedSeconds = value;
+  return true;
+}
+
+}  // namespace
+
+bool LastRowElapsed(const char* path, int64_t& elapsedSeconds) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  char tail[kTailBytes];
+  size_t length = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    const long from = size > kTailBytes ? size - kTailBytes : 0;
+    if (size >= 0 && std::fseek(file, from, SEEK_SET) == 0) {
+      length = std::fread(tail, 1, sizeof tail, file);
+    }
+  }
+  std::fclose(file);
+  // Lines that end with CR LF, from the last one back; a last line without
+  // its end is a row cut off and not counted.
+  size_t end = length;
+  while (end >= 2 && !(tail[end - 2] == '\r' && tail[end - 1] == '\n')) {
+    --end;
+  }
+  while (end >= 2) {
+    const size_t lineEnd = end - 2;
+    size_t start = lineEnd;
+    while (start > 0 && tail[start - 1] != '\n') {
+      --start;
+    }
+    if (start == 0 && length == sizeof tail) {
+      return false;
+    }
+    if (ReadRow(tail + start, lineEnd - start, elapsedSeconds)) {
+      return true;
+    }
+    end = start;
+  }
+  return false;
 }

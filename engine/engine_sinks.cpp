@@ -1,12 +1,17 @@
 #include "engine/engine_sinks.h"
 
+#include <cstring>
+
 namespace {
 
 void DefaultSampleSink(int16_t, const char*, const char*, const char*, const char*) {}
 void DefaultStepSink(int16_t, const char*, const char*) {}
 void DefaultLinkSink(bool, const char*) {}
 void DefaultStatusSink(const char*) {}
-void DefaultFileSink(const char*, bool, const char*) {}
+FileSinkResult DefaultFileSink(const char*, bool, const char* data) {
+  return {std::strlen(data), 0};
+}
+void DefaultRunStateSink(int16_t) {}
 
 constexpr EngineSinkSlots kDefaultSinks = {DefaultSampleSink, DefaultStepSink, DefaultLinkSink,
                                            DefaultStatusSink, DefaultFileSink};
@@ -14,5 +19,9 @@ constexpr EngineSinkSlots kDefaultSinks = {DefaultSampleSink, DefaultStepSink, D
 }  // namespace
 
 EngineSinkSlots EngineSinks = kDefaultSinks;
+RunStateSinkProc RunStateSink = DefaultRunStateSink;
 
-void InstallDefaultSinks() { EngineSinks = kDefaultSinks; }
+void InstallDefaultSinks() {
+  EngineSinks = kDefaultSinks;
+  RunStateSink = DefaultRunStateSink;
+}

@@ -2,6 +2,7 @@
 // its output, and the defaults that do nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Characters a text handed to a sink holds at most, not counting its zero.
@@ -12,7 +13,13 @@ using SampleSinkProc = void (*)(int16_t channel, const char* t, const char* i, c
 using StepSinkProc = void (*)(int16_t channel, const char* cycle, const char* step);
 using LinkSinkProc = void (*)(bool up, const char* portName);
 using StatusSinkProc = void (*)(const char* message);
-using FileSinkProc = void (*)(const char* fileName, bool create, const char* data);
+// What became of a piece handed to the data-file sink: how many of its bytes
+// reached the file, and the system's error number when not all did.
+struct FileSinkResult {
+  size_t written;
+  int error;
+};
+using FileSinkProc = FileSinkResult (*)(const char* fileName, bool create, const char* data);
 
 struct EngineSinkSlots {
   SampleSinkProc SampleSink;
@@ -24,5 +31,12 @@ struct EngineSinkSlots {
 
 extern EngineSinkSlots EngineSinks;
 
-// Puts the sinks that take their arguments and do nothing into every slot.
+// Beside the five slots: told after each service or request that changed
+// what a resumed run needs of the channel's record (its start, a new cycle or
+// step, its end), never per sample.
+using RunStateSinkProc = void (*)(int16_t channel);
+extern RunStateSinkProc RunStateSink;
+
+// Puts the sinks that take their arguments and do nothing into every slot and
+// RunStateSink; the file sink's default takes every piece whole.
 void InstallDefaultSinks();

@@ -1,21 +1,26 @@
 #include "engine/file_sink.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files/files.h"
 
-void FileSink(const char* fileName, bool create, const char* data) {
+FileSinkResult FileSink(const char* fileName, bool create, const char* data) {
   const HANDLE file = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                   nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return;
+    return {0, errno};
   }
   SetFilePointer(file, 0, nullptr, FILE_END);
   const size_t length = std::strlen(data);
+  FileSinkResult result{length, 0};
   if (length > 0) {
     DWORD written = 0;
-    WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr);
+    if (WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr) == FALSE) {
+      result = {written, errno};
+    }
   }
   CloseHandle(file);
+  return result;
 }

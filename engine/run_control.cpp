@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "engine/channel_table.h"
+#include "engine/engine_sinks.h"
 #include "engine/step_executor.h"
-
-namespace {
+#include "platform/log/event_log.h"
 
 // The copy is made before the old one goes, so a name handed back from
 // GetDataFileName starts a new run into the same file.
@@ -18,6 +18,8 @@ void TakeDataFileName(ChannelRecord& record, const char* fileName) {
   record.dataFileName = std::move(copy);
   record.dataFileNameSize = static_cast<int32_t>(size);
 }
+
+namespace {
 
 // A run started while the link was down still has its header due: a request
 // then would skip the header and leave the whole run without its data file,
@@ -61,6 +63,9 @@ bool StopChannel(int16_t channel) {
     return false;
   }
   record.running = false;
+  RunStateSink(channel);
+  LogEvent(LogLevel::kInfo, "run", "channel%d stopped at cycle %d, step %d", channel, record.cycle,
+           record.currentStep);
   return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/channel_table.h"
+
 // The channel is running, or its step 1 is neither Stop nor Cycle.
 bool CanStart(int16_t channel);
 // Starts the channel into `fileName` at `now` and services it once; true when
@@ -21,6 +23,8 @@ bool NextStep(int16_t channel);
 // Makes the next service begin step `step` (1..8) of the current cycle; false
 // as for NextStep, and for a step outside 1..8.
 bool GoToStep(int16_t channel, int16_t step);
+// Gives the record its own copy of `fileName` as its data file.
+void TakeDataFileName(ChannelRecord& record, const char* fileName);
 // The file of the channel's last start, or null before its first start; valid
 // until the channel's next successful start.
 const char* GetDataFileName(int16_t channel);

@@ -4,17 +4,16 @@
 // service.
 #include "engine/step_executor.h"
 
-#include <cmath>
-
 #include "board/board_operations.h"
 #include "board/measurement.h"
 #include "buslink/word_transfer.h"
 #include "engine/channel_table.h"
+#include "engine/data_backlog.h"
 #include "engine/data_file.h"
 #include "engine/engine_sinks.h"
 #include "engine/number_formats.h"
-#include "platform/log/event_log.h"
 #include "timebase/calendar.h"
+#include "platform/log/event_log.h"
 #include "timebase/number_text.h"
 
 namespace {
@@ -29,24 +28,30 @@ constexpr int kCyclesBegunPerService = 1;
 
 enum class Stage { NewCycle, BeginStep, ServiceStep, Advance, Rest, Halt };
 
-// The last measurement of this service, which a Hold step begun right after
-// the step that took it starts from.
-struct ServiceMeasurement {
-  bool taken;
-  double uw;       // mV
-  double current;  // mA
-};
+// Whether this service began, moved or ended the run, which the run-state
+// sink hears of once the service is over.
+bool RunStateChanged = false;
 
-void WritePiece(const ChannelRecord& record, const SinkText& piece, bool create = false) {
-  EngineSinks.FileSink(record.dataFileName.get(), create, piece.text);
+void WritePiece(int16_t channel, const ChannelRecord& record, const SinkText& piece,
+                PieceKind kind = PieceKind::Line) {
+  WriteDataPiece(channel, record.dataFileName.get(), kind, piece.text);
+}
+
+const char* StepKindName(StepKind kind) {
+  switch (kind) {
+    case StepKind::Stop: return "stop";
+    case StepKind::Charge: return "charge";
+    case StepKind::Discharge: return "discharge";
+    case StepKind::Idle: return "idle";
+    case StepKind::Cycle: return "cycle";
+  }
+  return "unknown";
 }
 
 bool CheckLink() {
   if (BusLinkReady()) {
     if (!LinkUp) {
       LinkUp = true;
-      LogEvent(LogLevel::kInfo, "link", "%s: link up (%s)", CurrentPortName,
-               BusStateMessage(BusState));
       EngineSinks.StatusSink("Connected..");
       EngineSinks.LinkSink(true, CurrentPortName);
       ResetBoard(ChannelWiring[1].boardBase);
@@ -55,8 +60,6 @@ bool CheckLink() {
   }
   if (LinkUp) {
     LinkUp = false;
-    LogEvent(LogLevel::kWarning, "link", "%s: link lost (%s)",
-             CurrentPortName[0] != '\0' ? CurrentPortName : "no port", BusStateMessage(BusState));
     EngineSinks.LinkSink(false, CurrentPortName);
     EngineSinks.StatusSink(BusStateMessage(BusState));
   }
@@ -64,9 +67,9 @@ bool CheckLink() {
 }
 
 void WriteHeader(int16_t channel, ChannelRecord& record, int64_t now) {
-  WritePiece(record, ChannelPiece(channel), true);
-  WritePiece(record, FixedLinesPiece());
-  WritePiece(record, DatePiece(LocalDate()));
+  WritePiece(channel, record, ChannelPiece(channel), PieceKind::Header);
+  WritePiece(channel, record, FixedLinesPiece());
+  WritePiece(channel, record, DatePiece(LocalDate()));
   SinkText started = EmptySinkText();
   AppendWord(started, "Channel ");
   AppendPlain(started, channel);
@@ -74,44 +77,20 @@ void WriteHeader(int16_t channel, ChannelRecord& record, int64_t now) {
   EngineSinks.StatusSink(started.text);
   record.cycle = 0;
   record.runStartTime = now;
+  RunStateChanged = true;
+  LogEvent(LogLevel::kInfo, "run", "channel%d started into %s", channel,
+           record.dataFileName.get());
 }
 
-void BeginCycle(ChannelRecord& record) {
+void BeginCycle(int16_t channel, ChannelRecord& record) {
   ++record.cycle;
-  WritePiece(record, CycleLine(record.cycle));
+  WritePiece(channel, record, CycleLine(record.cycle));
   record.currentStep = 1;
+  RunStateChanged = true;
+  LogEvent(LogLevel::kInfo, "run", "channel%d: cycle %d began", channel, record.cycle);
 }
 
-// The upper limit is held when it is given, the lower one otherwise.
-bool HoldsUpperLimit(const ProgramStep& step) { return step.uUpText[0] != '\0'; }
-
-double HeldVoltage(const ProgramStep& step) {
-  return HoldsUpperLimit(step) ? step.uUp : step.uLow;
-}
-
-// A hold takes over the current of the Charge (or Discharge) before it; after
-// any other step, or without a limit to hold, it has nothing to go on and
-// stays at 0, so it ends at its first sample.
-double HoldStartCurrent(const ChannelRecord& record) {
-  const ProgramStep& step = record.steps[record.currentStep];
-  if (record.currentStep <= 1 || (step.uUpText[0] == '\0' && step.uLowText[0] == '\0')) {
-    return 0.0;
-  }
-  const ProgramStep& before = record.steps[record.currentStep - 1];
-  const StepKind feeding = HoldsUpperLimit(step) ? StepKind::Charge : StepKind::Discharge;
-  return before.kind == feeding ? before.current : 0.0;
-}
-
-void BeginHoldStep(ChannelRecord& record, const ServiceMeasurement& last, int64_t now) {
-  const ProgramStep& step = record.steps[record.currentStep];
-  record.hold = BeginHold(HeldVoltage(step), HoldsUpperLimit(step), HoldStartCurrent(record));
-  if (last.taken) {
-    TakeHoldMeasurement(record.hold, last.uw, last.current, now);
-  }
-}
-
-Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now,
-                const ServiceMeasurement& last) {
+Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now) {
   const ProgramStep& step = record.steps[record.currentStep];
   switch (step.kind) {
     case StepKind::Stop:
@@ -121,11 +100,7 @@ Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now,
     case StepKind::Charge:
     case StepKind::Discharge:
     case StepKind::Idle:
-      WritePiece(record, StepLine(step.kind, step.current));
-      break;
-    case StepKind::Hold:
-      WritePiece(record, HoldLine(HeldVoltage(step)));
-      BeginHoldStep(record, last, now);
+      WritePiece(channel, record, StepLine(step.kind, step.current));
       break;
     default:
       // An unknown kind writes no line and is stepped like the others.
@@ -138,6 +113,9 @@ Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now,
   EngineSinks.StepSink(channel, cycle.text, stepNumber.text);
   record.stepStartTime = now;
   record.nextSampleTime = now;
+  RunStateChanged = true;
+  LogEvent(LogLevel::kInfo, "run", "channel%d: cycle %d, step %d (%s) began", channel, record.cycle,
+           record.currentStep, StepKindName(step.kind));
   return Stage::ServiceStep;
 }
 
@@ -165,62 +143,23 @@ bool DurationReached(const ProgramStep& step, int64_t lasted) {
   return step.timeText[0] != '\0' && step.time <= static_cast<double>(lasted);
 }
 
-bool HoldCurrentFallen(const ProgramStep& step, double measuredCurrent) {
-  return std::fabs(measuredCurrent) <= std::fabs(step.current);
-}
-
-// A cut for a cell well beyond the held voltage goes to the card now; any
-// other setting waits for the next service's measurement.
-void FollowHold(int16_t channel, ChannelRecord& record, int64_t now,
-                const double (&results)[kMeasurementResults]) {
-  const HoldDecision decision =
-      TakeHoldMeasurement(record.hold, results[kResultUw], results[kResultCurrent], now);
-  if (decision.atOnce) {
-    ProgramChannelCurrent(channel, decision.current, true);
-  }
-}
-
-void WriteRow(const ChannelRecord& record, bool holding, int64_t now,
-              const double (&results)[kMeasurementResults]) {
-  const int32_t elapsed = ElapsedSeconds(record, now);
-  WritePiece(record, holding ? HoldRow(elapsed, results[kResultUc], results[kResultUw],
-                                       results[kResultCurrent])
-                             : DataRow(elapsed, results[kResultUc], results[kResultUw]));
-}
-
-// A Hold step's limit is the voltage it holds, so it ends on its current
-// instead.
-bool EndConditionMet(const ProgramStep& step, const double (&results)[kMeasurementResults]) {
-  if (step.kind == StepKind::Hold) {
-    return HoldCurrentFallen(step, results[kResultCurrent]);
-  }
-  return VoltageLimitReached(step, results[kResultUw]);
-}
-
-Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now, ServiceMeasurement& last) {
+Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now) {
   const ProgramStep& step = record.steps[record.currentStep];
-  const bool holding = step.kind == StepKind::Hold;
-  const bool switchedOn =
-      holding || step.kind == StepKind::Charge || step.kind == StepKind::Discharge;
-  const double current = holding ? HoldCurrent(record.hold) : step.current;
+  const bool switchedOn = step.kind == StepKind::Charge || step.kind == StepKind::Discharge;
   double results[kMeasurementResults];
-  const bool measured = MeasureChannel(channel, current, switchedOn, results) > 0;
-  last.taken = measured;
+  const bool measured = MeasureChannel(channel, step.current, switchedOn, results) > 0;
   if (measured) {
-    last.uw = results[kResultUw];
-    last.current = results[kResultCurrent];
     ShowSample(channel, record, now, results);
-    if (holding) {
-      FollowHold(channel, record, now, results);
-    }
   }
   if (record.nextSampleTime > now) {
     return Stage::Rest;
   }
   record.nextSampleTime = now + record.sampleRate;
   if (measured) {
-    WriteRow(record, holding, now, results);
-    if (EndConditionMet(step, results)) {
+    WritePiece(channel, record,
+               DataRow(ElapsedSeconds(record, now), results[kResultUc], results[kResultUw]),
+               PieceKind::Row);
+    if (VoltageLimitReached(step, results[kResultUw])) {
       return Stage::Advance;
     }
   }
@@ -229,7 +168,6 @@ Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now, ServiceMe
 
 bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage) {
   int cyclesBegun = 0;
-  ServiceMeasurement last{false, 0.0, 0.0};
   for (;;) {
     switch (stage) {
       case Stage::NewCycle:
@@ -238,14 +176,14 @@ bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage
           break;
         }
         ++cyclesBegun;
-        BeginCycle(record);
+        BeginCycle(channel, record);
         stage = Stage::BeginStep;
         break;
       case Stage::BeginStep:
-        stage = BeginStep(channel, record, now, last);
+        stage = BeginStep(channel, record, now);
         break;
       case Stage::ServiceStep:
-        stage = ServiceStep(channel, record, now, last);
+        stage = ServiceStep(channel, record, now);
         break;
       case Stage::Advance:
         if (record.currentStep >= kStepCount) {
@@ -260,6 +198,9 @@ bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage
         return true;
       case Stage::Halt:
         record.running = false;
+        RunStateChanged = true;
+        LogEvent(LogLevel::kInfo, "run", "channel%d halted at cycle %d, step %d", channel,
+                 record.cycle, record.currentStep);
         return false;
     }
   }
@@ -276,14 +217,22 @@ bool ServiceChannel(int16_t channel, int64_t now) {
     SetChannelCurrent(ChannelWiring[channel].setpointRegister, 0.0, false);
     return true;
   }
+  RunStateChanged = false;
+  bool running = true;
   switch (record.phase) {
     case RunPhase::Starting:
       WriteHeader(channel, record, now);
-      return RunProgram(channel, record, now, Stage::NewCycle);
+      running = RunProgram(channel, record, now, Stage::NewCycle);
+      break;
     case RunPhase::Stepping:
-      return RunProgram(channel, record, now, Stage::ServiceStep);
+      running = RunProgram(channel, record, now, Stage::ServiceStep);
+      break;
     case RunPhase::Advancing:
-      return RunProgram(channel, record, now, Stage::Advance);
+      running = RunProgram(channel, record, now, Stage::Advance);
+      break;
   }
-  return true;
+  if (RunStateChanged) {
+    RunStateSink(channel);
+  }
+  return running;
 }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   BYTE value[kProgramBufferCapacity];
-  const size_t used = BuildChannelProgram(kLoadedChannel, value);
+  const size_t used = BuildChannelProgram(ProgramInForce(kLoadedChannel), value);
   LoadCopy(kReloadedChannel, value, used);
   if (Channels[kReloadedChannel].sampleRate != Channels[kLoadedChannel].sampleRate) {
     Fail("the sample rate does not load back", 0);

@@ -75,15 +75,11 @@ int LastSystemError() {
 }
 
 const char* LastErrorReason() {
-  return ErrorReason(Last.code, Last.systemError);
-}
-
-const char* ErrorReason(DWORD code, int systemError) {
-  if (systemError != 0) {
-    return std::strerror(systemError);
+  if (Last.systemError != 0) {
+    return std::strerror(Last.systemError);
   }
   for (const CodeText& entry : kCodeTexts) {
-    if (static_cast<DWORD>(entry.code) == code) {
+    if (static_cast<DWORD>(entry.code) == Last.code) {
       return entry.text;
     }
   }

@@ -151,6 +151,7 @@ void InitProfileSettings() {
   ProfileSettings.channelCount = 0;
   ProfileSettings.portText[0] = '\0';
   ProfileSettings.dataPath[0] = '\0';
+  ProfileSettings.name[0] = '\0';
 }
 
 bool ParseIntegerText(const char* text, size_t length, int32_t& value) {

@@ -34,6 +34,7 @@ struct ProfileSettingsRecord {
   int16_t channelCount;                  // 1..10 after a load, 0 before the first
   char portText[kChannelsPortCapacity];  // handed unchanged to the port opening
   char dataPath[kDataPathCapacity];      // start folder of the data-file dialog
+  char name[kLookupNameCapacity];        // of the profile loaded, empty before the first
 };
 
 extern ProfileSettingsRecord ProfileSettings;

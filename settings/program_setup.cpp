@@ -129,12 +129,15 @@ bool OpenProfile(const char* name, HKEY& key) {
 
 }  // namespace
 
-size_t BuildChannelProgram(int16_t channel, BYTE (&buffer)[kProgramBufferCapacity]) {
-  const ChannelRecord& record = Channels[channel];
+ChannelProgram ProgramInForce(int16_t channel) {
+  return {Channels[channel].sampleRate, Channels[channel].steps};
+}
+
+size_t BuildChannelProgram(const ChannelProgram& program, BYTE (&buffer)[kProgramBufferCapacity]) {
   ProgramBuffer out{buffer, 0};
-  out.AppendNumber(record.sampleRate);
+  out.AppendNumber(program.sampleRate);
   for (int16_t step = 1; step <= kStepCount; ++step) {
-    const ProgramStep& source = record.steps[step];
+    const ProgramStep& source = program.steps[step];
     out.AppendNumber(static_cast<int16_t>(source.kind));
     out.AppendText(source.currentText);
     out.AppendText(source.uLowText);
@@ -160,20 +163,37 @@ void LoadProfile(const char* name) {
   HKEY key = nullptr;
   if (!OpenProfile(name, key)) return;
   ReadProfileSettings(key);
+  std::snprintf(ProfileSettings.name, sizeof ProfileSettings.name, "%s", name);
   for (int16_t channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
     LoadChannelValue(key, channel);
   }
   RegCloseKey(key);
 }
 
-void SaveProgramSetup(const char* name) {
+bool SaveProgramSetup(const char* name, int16_t firstChannel,
+                      std::span<const ChannelProgram> programs) {
   HKEY key = nullptr;
-  if (!OpenProfile(name, key)) return;
-  for (int16_t channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
+  if (!OpenProfile(name, key)) return false;
+  bool written = true;
+  int16_t channel = firstChannel;
+  for (const ChannelProgram& program : programs) {
     BYTE buffer[kProgramBufferCapacity];
-    const size_t size = BuildChannelProgram(channel, buffer);
-    RegSetValueExA(key, ProgramValueNameOf(channel).text, 0, REG_BINARY, buffer,
-                   static_cast<DWORD>(size));
+    const size_t size = BuildChannelProgram(program, buffer);
+    written = RegSetValueExA(key, ProgramValueNameOf(channel).text, 0, REG_BINARY, buffer,
+                             static_cast<DWORD>(size)) == ERROR_SUCCESS &&
+              written;
+    ++channel;
   }
   RegCloseKey(key);
+  return written;
+}
+
+bool SaveProgramsInForce(const char* name, int16_t firstChannel, int16_t lastChannel) {
+  ChannelProgram programs[kChannelCount];
+  size_t count = 0;
+  for (int16_t channel = firstChannel; channel <= lastChannel && count < kChannelCount;
+       ++channel) {
+    programs[count++] = ProgramInForce(channel);
+  }
+  return SaveProgramSetup(name, firstChannel, std::span(programs, count));
 }

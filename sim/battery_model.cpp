@@ -2,8 +2,7 @@
 // lithium-ion cell, a series resistance and one RC pair for polarisation.
 // The current is constant between setpoint changes, so the state is brought
 // forward exactly (charge by the current times the time, the RC pair by its
-// exponential) whenever the current changes or a reading is taken. Beside the
-// state, a coulomb counter adds up what the source drove in, full cell or not.
+// exponential) whenever the current changes or a reading is taken.
 #include <array>
 #include <cmath>
 
@@ -60,16 +59,12 @@ void AdvanceBattery(int channel, long long nowMilliseconds) {
   Battery& battery = SimStation.batteries[channel - 1];
   const long long passed = nowMilliseconds - battery.updatedAtMilliseconds;
   battery.updatedAtMilliseconds = nowMilliseconds;
-  if (passed <= 0) {
+  if (passed <= 0 || battery.frozen) {
     return;
   }
   const double milliamps = SimStation.sources[channel - 1].milliamps;
-  const auto milliseconds = static_cast<double>(passed);
-  battery.chargeMilliampHours += milliamps * milliseconds / kMillisecondsPerHour;
-  if (battery.frozen) {
-    return;
-  }
   const SimCell& cell = battery.cell;
+  const auto milliseconds = static_cast<double>(passed);
   if (cell.capacityMilliampHours > 0.0) {
     battery.stateOfCharge = ClampedStateOfCharge(
         battery.stateOfCharge +

@@ -61,7 +61,6 @@ SimBatteryReading SimBatteryState(int channel) {
       .currentMilliamps = SimStation.sources[channel - 1].milliamps,
       .openCircuitMillivolts = OpenCircuitMillivolts(battery.stateOfCharge),
       .terminalMillivolts = TerminalMillivolts(channel),
-      .chargeMilliampHours = battery.chargeMilliampHours,
   };
 }
 

@@ -1,9 +1,10 @@
 #include "ui/demo_profile.h"
 
+#include <cstdio>
+
 #include "engine/channel_table.h"
 #include "settings/profile_store.h"
 #include "settings/program_setup.h"
-#include "settings/step_parameters.h"
 
 namespace {
 
@@ -35,19 +36,27 @@ constexpr DemoStep kDemoProgram[] = {
 constexpr const char* kChargeCurrents[] = {"150", "300", "450", "600"};
 constexpr const char* kDischargeCurrents[] = {"-150", "-300", "-450", "-600"};
 
-void WriteDemoProgram(int16_t channel) {
-  ChannelRecord& record = Channels[channel];
-  record.sampleRate = kDemoSampleRate;
+void CopyText(char (&target)[kStepTextCapacity + 1], const char* text) {
+  std::snprintf(target, sizeof target, "%s", text);
+}
+
+ChannelProgram DemoProgram(int16_t channel) {
+  ChannelProgram program{};
+  program.sampleRate = kDemoSampleRate;
   int16_t number = 1;
   for (const DemoStep& step : kDemoProgram) {
     const char* current = step.charging      ? kChargeCurrents[channel - 1]
                           : step.discharging ? kDischargeCurrents[channel - 1]
                                              : "";
-    record.steps[number].kind = step.kind;
-    ValidateStepFields(channel, number, true, step.kind, {current, step.uLow, step.uUp, step.time},
-                       {true, true, true, true});
+    ProgramStep& target = program.steps[number];
+    target.kind = step.kind;
+    CopyText(target.currentText, current);
+    CopyText(target.uLowText, step.uLow);
+    CopyText(target.uUpText, step.uUp);
+    CopyText(target.timeText, step.time);
     ++number;
   }
+  return program;
 }
 
 bool WriteDemoProfile(const char* dataPath) {
@@ -56,12 +65,11 @@ bool WriteDemoProfile(const char* dataPath) {
       !WriteProfileValues(keyPath.text, kDemoName, kDemoChannels, kDemoPort, dataPath)) {
     return false;
   }
-  ProfileSettings.channelCount = kDemoChannelCount;
+  ChannelProgram programs[kDemoChannelCount];
   for (int16_t channel = 1; channel <= kDemoChannelCount; ++channel) {
-    WriteDemoProgram(channel);
+    programs[channel - 1] = DemoProgram(channel);
   }
-  SaveProgramSetup(kDemoName);
-  return true;
+  return SaveProgramSetup(kDemoName, 1, programs);
 }
 
 }  // namespace
@@ -70,19 +78,5 @@ bool SeedDemoProfile(const char* dataPath) {
   if (!ListProfiles().empty()) {
     return true;
   }
-  const ProfileSettingsRecord settings = ProfileSettings;
-  struct Program {
-    NumberedArray<ProgramStep, kStepCount> steps;
-    int32_t sampleRate;
-  } programs[kDemoChannelCount];
-  for (int16_t channel = 1; channel <= kDemoChannelCount; ++channel) {
-    programs[channel - 1] = {Channels[channel].steps, Channels[channel].sampleRate};
-  }
-  const bool written = WriteDemoProfile(dataPath);
-  for (int16_t channel = 1; channel <= kDemoChannelCount; ++channel) {
-    Channels[channel].steps = programs[channel - 1].steps;
-    Channels[channel].sampleRate = programs[channel - 1].sampleRate;
-  }
-  ProfileSettings = settings;
-  return written && !ListProfiles().empty();
+  return WriteDemoProfile(dataPath) && !ListProfiles().empty();
 }

@@ -8,6 +8,7 @@
 #include "engine/engine_sinks.h"
 #include "engine/file_sink.h"
 #include "platform/window/window.h"
+#include "settings/run_state.h"
 #include "ui/main_window_handle.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
@@ -66,4 +67,5 @@ void StatusSink(const char* message) {
 
 void InstallUserInterfaceSinks() {
   EngineSinks = {SampleSink, StepSink, LinkSink, StatusSink, FileSink};
+  RunStateSink = StoreRunState;
 }

@@ -23,5 +23,6 @@ void LinkSink(bool up, const char* portName);
 // Part 2 of the status bar.
 void StatusSink(const char* message);
 
-// Puts these four sinks and the data-file sink into the engine's slots.
+// Puts these four sinks and the data-file sink into the engine's slots, and
+// the profile's run-state store into its run-state sink.
 void InstallUserInterfaceSinks();

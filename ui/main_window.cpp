@@ -20,6 +20,7 @@
 #include "ui/about_window.h"
 #include "ui/error_counters_window.h"
 #include "ui/program_setup_window.h"
+#include "ui/resume_offer.h"
 #include "ui/run_tick.h"
 #include "ui/window_record.h"
 
@@ -94,15 +95,6 @@ void LogProfileOpened(const char* profileName) {
            ProfileSettings.dataPath);
 }
 
-// A port that cannot be opened says why in place of "wait..".
-void ShowPortOpenFailure(HWND window) {
-  PortText reason;
-  if (PortOpenFailureText(reason)) {
-    SendDlgItemMessageA(window, kStatusBarId, SB_SETTEXTA, kStatusPartMessage,
-                        reinterpret_cast<LPARAM>(reason));
-  }
-}
-
 LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
   record.quitCode = 1;
   LoadProfile(record.text);
@@ -114,9 +106,9 @@ LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
   }
   CreateStatusBar(window);
   OpenBusPortByText(ProfileSettings.portText);
-  ShowPortOpenFailure(window);
   MainWindowHandle = window;
   RunTimerId = SetTimer(nullptr, 0, kRunTickMilliseconds, RunTick);
+  PostMessageA(window, kOfferResumeMessage, 0, 0);
   return 0;
 }
 
@@ -151,6 +143,14 @@ bool ChooseDataFile(HWND window, char (&path)[MAX_PATH], char (&fileTitle)[MAX_P
   return GetSaveFileNameA(&dialog) != FALSE;
 }
 
+void ShowRunning(HWND window, int16_t channel, const char* fileTitle) {
+  const HWND button = StartButton(window, channel);
+  EnableWindow(button, FALSE);
+  SendMessageA(button, BM_SETSTATE, TRUE, 0);
+  SendDlgItemMessageA(window, RowControlId(channel, kFileColumn), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(fileTitle));
+}
+
 void StartRun(HWND window, int16_t channel) {
   if (!CanStart(channel)) {
     ShowStartError(window);
@@ -166,11 +166,7 @@ void StartRun(HWND window, int16_t channel) {
     ShowStartError(window);
     return;
   }
-  const HWND button = StartButton(window, channel);
-  EnableWindow(button, FALSE);
-  SendMessageA(button, BM_SETSTATE, TRUE, 0);
-  SendDlgItemMessageA(window, RowControlId(channel, kFileColumn), WM_SETTEXT, 0,
-                      reinterpret_cast<LPARAM>(fileTitle));
+  ShowRunning(window, channel, fileTitle);
 }
 
 void StopRun(HWND window, int16_t channel) {
@@ -249,7 +245,7 @@ LRESULT Destroy(const WindowRecord& record) {
   KillTimer(nullptr, RunTimerId);
   SwitchCurrentsOff(ProfileSettings.channelCount);
   CloseBusPort();
-  SaveProgramSetup(record.text);
+  SaveProgramsInForce(record.text, 1, ProfileSettings.channelCount);
   return 0;
 }
 
@@ -262,6 +258,7 @@ LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND: return Command(window, wParam);
     case WM_CLOSE: return Close(window, message, wParam, lParam);
     case WM_DESTROY: return Destroy(*record);
+    case kOfferResumeMessage: OfferResume(window, ShowRunning); return 0;
     case WM_SIZE: SendDlgItemMessageA(window, kStatusBarId, WM_SIZE, 0, 0); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }

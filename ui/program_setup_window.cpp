@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "engine/run_control.h"
+#include "platform/log/event_log.h"
 #include "settings/profile_store.h"
+#include "settings/program_setup.h"
 #include "settings/step_parameters.h"
 #include "ui/owner_window.h"
 #include "ui/shared_resources.h"
@@ -149,6 +151,15 @@ LRESULT CreateSetupWindow(HWND window, WindowRecord& record) {
   return 0;
 }
 
+// A program Set survives a crash: it is written to the profile at once, as
+// the exit writes it.
+void StoreSetProgram(int16_t channel) {
+  if (!SaveProgramsInForce(ProfileSettings.name, channel, channel)) {
+    LogEvent(LogLevel::kWarning, "setup", "channel%d: program not stored in profile \"%s\"",
+             channel, ProfileSettings.name);
+  }
+}
+
 void ApplySetup(HWND window, int16_t channel) {
   int failingField = 0;
   if (!CollectChannelSetup(window, channel, false, failingField)) {
@@ -157,6 +168,7 @@ void ApplySetup(HWND window, int16_t channel) {
     return;
   }
   CollectChannelSetup(window, channel, true, failingField);
+  StoreSetProgram(channel);
   SendMessageA(window, WM_CLOSE, 0, 0);
 }
 

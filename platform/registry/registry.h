@@ -59,6 +59,8 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD t
 // Stores `dataSize` bytes exactly as given, with `type`.
 LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                        DWORD dataSize);
+// Deletes one value; ERROR_FILE_NOT_FOUND when there is none of that name.
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
 // Deletes a subkey with its values; a key that has subkeys of its own is
 // ERROR_ACCESS_DENIED and stays.
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey);

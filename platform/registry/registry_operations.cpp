@@ -194,6 +194,18 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
   });
 }
 
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
+  if (PathOf(key) == nullptr) return ERROR_INVALID_HANDLE;
+  const KeyPath path = *PathOf(key);
+  return WithStore([&](RegistryKey& root, bool& changed) {
+    RegistryKey* found = FindKey(root, path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    if (!RemoveValue(*found, ValueNameOf(valueName))) return ERROR_FILE_NOT_FOUND;
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (subKey == nullptr || *subKey == '\0') {
     return PathOf(key) == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;

@@ -95,6 +95,15 @@ RegistryValue* FindValue(RegistryKey& key, std::string_view name) {
   return nullptr;
 }
 
+bool RemoveValue(RegistryKey& key, std::string_view name) {
+  const RegistryValue* value = FindValue(key, name);
+  if (value == nullptr) {
+    return false;
+  }
+  key.values.erase(key.values.begin() + (value - key.values.data()));
+  return true;
+}
+
 void SetValue(RegistryKey& key, std::string_view name, DWORD type, std::vector<BYTE> data) {
   if (RegistryValue* existing = FindValue(key, name)) {
     existing->type = type;

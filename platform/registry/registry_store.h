@@ -47,5 +47,7 @@ RegistryKey* FindKey(RegistryKey& root, const KeyPath& path);
 RegistryKey& ObtainKey(RegistryKey& root, const KeyPath& path, bool& created);
 
 RegistryValue* FindValue(RegistryKey& key, std::string_view name);
+// False when there is no value of that name.
+bool RemoveValue(RegistryKey& key, std::string_view name);
 // Replaces the value of that name (keeping its place) or appends it.
 void SetValue(RegistryKey& key, std::string_view name, DWORD type, std::vector<BYTE> data);

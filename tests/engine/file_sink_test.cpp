@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,22 +43,37 @@ TEST_F(FileSinkTest, CreateReplacesAndLaterPiecesAppendExactly) {
   EXPECT_EQ(Contents(path_), "Canal N 1\r\nn= 1\r\nidle\r\n");
 }
 
-TEST_F(FileSinkTest, PieceForAFileRemovedSinceIsLostAndTheFileNotMadeAgain) {
+TEST_F(FileSinkTest, PieceForAFileRemovedSinceIsRefusedAndTheFileNotMadeAgain) {
   FileSink(path_.c_str(), true, "Canal N 2\r\n");
   std::filesystem::remove(path_);
-  FileSink(path_.c_str(), false, "n= 1\r\n");
-  EXPECT_FALSE(std::filesystem::exists(path_));
-  FileSink(path_.c_str(), false, "idle\r\n");
+  const FileSinkResult result = FileSink(path_.c_str(), false, "n= 1\r\n");
+  EXPECT_EQ(result.written, 0u);
+  EXPECT_EQ(result.error, ENOENT);
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
-TEST_F(FileSinkTest, PiecesThatCannotBeOpenedAreLostSilently) {
-  const std::string inMissingFolder = (folder_ / "missing" / "run.tlv").string();
-  FileSink(inMissingFolder.c_str(), true, "Canal N 3\r\n");
-  EXPECT_FALSE(std::filesystem::exists(inMissingFolder));
-  FileSink("", true, "Canal N 3\r\n");
-  FileSink(folder_.string().c_str(), true, "Canal N 3\r\n");
+TEST_F(FileSinkTest, PiecesThatCannotBeOpenedSayWhy) {
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {(folder_ / "missing" / "run.tlv").string(), ENOENT},
+      {"", ENOENT},
+      {folder_.string(), EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FileSinkResult result = FileSink(c.path.c_str(), true, "Canal N 3\r\n");
+    EXPECT_EQ(result.written, 0u);
+    EXPECT_EQ(result.error, c.error);
+  }
   EXPECT_TRUE(std::filesystem::is_directory(folder_));
+}
+
+TEST_F(FileSinkTest, WholePieceIsReportedWritten) {
+  const FileSinkResult result = FileSink(path_.c_str(), true, "Canal N 1\r\n");
+  EXPECT_EQ(result.written, 11u);
+  EXPECT_EQ(result.error, 0);
 }
 
 }  // namespace

@@ -66,13 +66,16 @@ inline void RecordStep(int16_t channel, const char* cycle, const char* step) {
 }
 inline void RecordLink(bool up, const char* port) { recorded.links.push_back({up, port}); }
 inline void RecordStatus(const char* message) { recorded.statuses.push_back(message); }
-inline void RecordFile(const char* name, bool create, const char* data) {
+// Takes every piece whole, as the engine sees it, whether or not its file
+// exists.
+inline FileSinkResult RecordFile(const char* name, bool create, const char* data) {
   recorded.pieces.push_back(data);
   if (create) {
     recorded.files[name] = data;
   } else if (recorded.files.count(name) != 0) {
     recorded.files[name] += data;
   }
+  return {std::strlen(data), 0};
 }
 
 struct StepSetup {

@@ -98,7 +98,7 @@ TEST_F(ProgramSetupTest, WorkedExampleIsSavedAsItsExactBytesAndLoadsBack) {
   MakeProfile("1");
   SetWorkedExample(1);
   const ChannelRecord saved = ProgramOf(1);
-  SaveProgramSetup("Lab");
+  SaveProgramsInForce("Lab", 1, ProfileSettings.channelCount);
 
   EXPECT_EQ(kWorkedExample.size(), 58u);
   EXPECT_EQ(RawValue("0000", "ParamSetup1"), kWorkedExample);
@@ -116,7 +116,7 @@ TEST_F(ProgramSetupTest, ResetProgramIsFiftyBytesAndNewProfileLoadsTheResetProgr
   MakeProfile("2");
   const ChannelRecord reset{};
   for (int16_t channel = 1; channel <= 2; ++channel) ExpectSameProgram(channel, reset);
-  SaveProgramSetup("Lab");
+  SaveProgramsInForce("Lab", 1, ProfileSettings.channelCount);
   EXPECT_EQ(RawValue("0000", "ParamSetup2"), "0" + std::string(1, '\0') + StopSteps(8));
   const std::string value = RawValue("0000", "ParamSetup2");
   EXPECT_EQ(value.size(), 50u);
@@ -142,7 +142,7 @@ TEST_F(ProgramSetupTest, SavedProgramsLoadBackWithTheNumbersTheirTextsGive) {
   SetStep(3, 8, StepKind::Charge, longest.c_str(), longest.c_str(), longest.c_str(), "24855d");
   std::vector<ChannelRecord> saved;
   for (int16_t channel = 1; channel <= 3; ++channel) saved.push_back(ProgramOf(channel));
-  SaveProgramSetup("Lab");
+  SaveProgramsInForce("Lab", 1, ProfileSettings.channelCount);
 
   StartFresh();
   LoadProfile("Lab");
@@ -269,7 +269,7 @@ TEST_F(ProgramSetupTest, MissingValueLeavesTheChannelAsItWas) {
 TEST_F(ProgramSetupTest, ValuesAboveTheChannelCountAreLeftAlone) {
   MakeProfile("8");
   for (int16_t channel = 1; channel <= 8; ++channel) Channels[channel].sampleRate = channel;
-  SaveProgramSetup("Lab");
+  SaveProgramsInForce("Lab", 1, ProfileSettings.channelCount);
   const std::string fifth = RawValue("0000", "ParamSetup5");
   ASSERT_EQ(fifth, Fields({"5"}) + StopSteps(8));
 
@@ -284,7 +284,7 @@ TEST_F(ProgramSetupTest, ValuesAboveTheChannelCountAreLeftAlone) {
   EXPECT_EQ(Channels[5].sampleRate, 55);
 
   Channels[1].sampleRate = 11;
-  SaveProgramSetup("Lab");
+  SaveProgramsInForce("Lab", 1, ProfileSettings.channelCount);
   EXPECT_EQ(RawValue("0000", "ParamSetup1"), Fields({"11"}) + StopSteps(8));
   EXPECT_EQ(RawValue("0000", "ParamSetup5"), fifth);
   EXPECT_EQ(RawValue("0000", "ParamSetup8"), Fields({"8"}) + StopSteps(8));
@@ -297,7 +297,7 @@ TEST_F(ProgramSetupTest, ProfileThatCannotBeFoundChangesNothing) {
   SetPreviousProgram(1);
 
   LoadProfile("Nobody");
-  SaveProgramSetup("Nobody");
+  SaveProgramsInForce("Nobody", 1, ProfileSettings.channelCount);
   EXPECT_EQ(ProfileSettings.channelCount, 3);
   EXPECT_STREQ(ProfileSettings.portText, "COM9");
   EXPECT_STREQ(ProfileSettings.dataPath, "/x");
@@ -347,13 +347,13 @@ TEST_F(ProgramSetupTest, TwoProfilesWithProgramsAsTheyLookOnDisk) {
   SetStep(2, 1, StepKind::Discharge, "-250", "3000", "", "2h");
   SetStep(2, 2, StepKind::Idle, "", "", "", "30m");
   SetStep(2, 3, StepKind::Cycle, "", "", "", "");
-  SaveProgramSetup("Lab A");
+  SaveProgramsInForce("Lab A", 1, ProfileSettings.channelCount);
 
   StartFresh();
   LoadProfile("Bench \"2\"");
   Channels[1].sampleRate = 5;
   SetStep(1, 1, StepKind::Charge, "1000", "", "4100", "90m");
-  SaveProgramSetup("Bench \"2\"");
+  SaveProgramsInForce("Bench \"2\"", 1, ProfileSettings.channelCount);
 
   EXPECT_EQ(StoreText(),
             "REGEDIT4\n"

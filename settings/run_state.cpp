@@ -1,0 +1,172 @@
+#include "settings/run_state.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/log/event_log.h"
+#include "platform/registry/registry.h"
+#include "settings/profile_store.h"
+
+namespace {
+
+// The numbers of a state by their names in the text.
+struct RunStateField {
+  const char* name;
+  int64_t RunStateRecord::*member;
+};
+
+constexpr RunStateField kRunStateFields[] = {
+    {"phase", &RunStateRecord::phase},
+    {"step", &RunStateRecord::currentStep},
+    {"cycle", &RunStateRecord::cycle},
+    {"runStart", &RunStateRecord::runStartTime},
+    {"stepStart", &RunStateRecord::stepStartTime},
+    {"nextSample", &RunStateRecord::nextSampleTime},
+    {"fileSize", &RunStateRecord::fileSize},
+};
+constexpr int kRunStateFieldCount = sizeof kRunStateFields / sizeof kRunStateFields[0];
+
+constexpr char kFileFieldName[] = "file=";
+
+// The text of a whole state: each number, then the path.
+constexpr DWORD kRunStateTextCapacity = 1024 + kRunStateFileNameCapacity;
+
+struct RunStateValueName {
+  char text[17];
+};
+
+RunStateValueName RunStateValueNameOf(int16_t channel) {
+  RunStateValueName name{};
+  std::snprintf(name.text, sizeof name.text, "RunState%d", channel);
+  return name;
+}
+
+bool OpenProfileKey(const char* profileName, HKEY& key) {
+  ProfileKeyPath keyPath{};
+  return FindProfileKey(profileName, keyPath) &&
+         RegOpenKeyA(HKEY_CURRENT_USER, keyPath.text, &key) == ERROR_SUCCESS;
+}
+
+std::string RunStateText(const RunStateRecord& state) {
+  std::string text;
+  for (const RunStateField& field : kRunStateFields) {
+    text += field.name;
+    text += '=';
+    text += std::to_string(state.*(field.member));
+    text += ' ';
+  }
+  return text + kFileFieldName + state.dataFileName;
+}
+
+// One "name=number " of the text at `at`; false for a broken field. A name
+// not in the table is passed over.
+bool ReadNumberField(const char*& at, const char* end, RunStateRecord& state,
+                     bool (&seen)[kRunStateFieldCount]) {
+  const char* equals =
+      static_cast<const char*>(std::memchr(at, '=', static_cast<size_t>(end - at)));
+  if (equals == nullptr) {
+    return false;
+  }
+  const std::string_view name(at, static_cast<size_t>(equals - at));
+  const char* blank =
+      static_cast<const char*>(std::memchr(equals, ' ', static_cast<size_t>(end - equals)));
+  if (blank == nullptr) {
+    return false;
+  }
+  for (int index = 0; index < kRunStateFieldCount; ++index) {
+    if (name == kRunStateFields[index].name) {
+      int64_t value = 0;
+      const auto result = std::from_chars(equals + 1, blank, value);
+      if (result.ec != std::errc() || result.ptr != blank) {
+        return false;
+      }
+      state.*(kRunStateFields[index].member) = value;
+      seen[index] = true;
+    }
+  }
+  at = blank + 1;
+  return true;
+}
+
+bool ParseRunState(const char* text, size_t length, RunStateRecord& state) {
+  state = RunStateRecord{};
+  bool seen[kRunStateFieldCount] = {};
+  const char* at = text;
+  const char* end = text + length;
+  while (at < end && std::strncmp(at, kFileFieldName, std::strlen(kFileFieldName)) != 0) {
+    if (!ReadNumberField(at, end, state, seen)) {
+      return false;
+    }
+  }
+  for (const bool found : seen) {
+    if (!found) {
+      return false;
+    }
+  }
+  const size_t prefix = std::strlen(kFileFieldName);
+  if (end - at <= static_cast<ptrdiff_t>(prefix) ||
+      static_cast<size_t>(end - at) - prefix >= sizeof state.dataFileName) {
+    return false;
+  }
+  std::memcpy(state.dataFileName, at + prefix, static_cast<size_t>(end - at) - prefix);
+  return true;
+}
+
+}  // namespace
+
+bool ReadRunState(const char* profileName, int16_t channel, RunStateRecord& state) {
+  HKEY key = nullptr;
+  if (!OpenProfileKey(profileName, key)) {
+    return false;
+  }
+  std::string text(kRunStateTextCapacity, '\0');
+  DWORD size = kRunStateTextCapacity;
+  DWORD type = REG_NONE;
+  const bool read =
+      RegQueryValueExA(key, RunStateValueNameOf(channel).text, nullptr, &type,
+                       reinterpret_cast<BYTE*>(text.data()), &size) == ERROR_SUCCESS &&
+      type == REG_SZ;
+  RegCloseKey(key);
+  if (!read) {
+    return false;
+  }
+  const size_t length = strnlen(text.data(), size);
+  return ParseRunState(text.data(), length, state);
+}
+
+bool WriteRunState(const char* profileName, int16_t channel, const RunStateRecord& state) {
+  HKEY key = nullptr;
+  if (!OpenProfileKey(profileName, key)) {
+    return false;
+  }
+  const std::string text = RunStateText(state);
+  const bool written =
+      RegSetValueExA(key, RunStateValueNameOf(channel).text, 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return written;
+}
+
+void ClearRunState(const char* profileName, int16_t channel) {
+  HKEY key = nullptr;
+  if (!OpenProfileKey(profileName, key)) {
+    return;
+  }
+  RegDeleteValueA(key, RunStateValueNameOf(channel).text);
+  RegCloseKey(key);
+}
+
+void StoreRunState(int16_t channel) {
+  if (!Channels[channel].running) {
+    ClearRunState(ProfileSettings.name, channel);
+    return;
+  }
+  if (!WriteRunState(ProfileSettings.name, channel, RunStateOf(channel))) {
+    LogEvent(LogLevel::kWarning, "run", "channel%d: run state not stored in profile \"%s\"",
+             channel, ProfileSettings.name);
+  }
+}

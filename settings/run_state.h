@@ -1,0 +1,22 @@
+// Run states in the profile, beside the programs: one REG_SZ value
+// "RunState" + the channel number per running channel, holding
+// "phase=1 step=3 cycle=14 runStart=... stepStart=... nextSample=...
+// fileSize=... file=<data-file path>". The numbers come in any order before
+// the path, which takes the rest of the text; names a reader does not know
+// are passed over, so a later program may add its own. A store without these
+// values reads as before.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/resume.h"
+
+// False when the profile or the value is missing or does not hold a whole
+// state (every number and a path).
+bool ReadRunState(const char* profileName, int16_t channel, RunStateRecord& state);
+bool WriteRunState(const char* profileName, int16_t channel, const RunStateRecord& state);
+void ClearRunState(const char* profileName, int16_t channel);
+
+// The run-state sink: the channel's state written into the profile in use
+// while the channel runs, removed once it has stopped.
+void StoreRunState(int16_t channel);

@@ -1,0 +1,239 @@
+// A program killed while a channel runs, started again: the saved run is
+// offered, and a Yes goes on in the same data file as if nothing had
+// happened but the outage; No forgets it; a data file replaced or removed
+// meanwhile is not offered. The killed program runs in a child process that
+// ends itself with SIGKILL in the middle of a step.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/channel_table.h"
+#include "program_run_fixture.h"
+#include "settings/program_setup.h"
+#include "settings/run_state.h"
+#include "sim/station_simulator.h"
+#include "ui/demo_profile.h"
+#include "ui/main_window.h"
+#include "ui/profile_list_window.h"
+#include "ui/program_setup_window.h"
+#include "ui/resume_offer.h"
+
+namespace {
+
+using program_run::ProgramRunTest;
+
+constexpr long long kOutageMilliseconds = 2 * 3600 * 1000LL;
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The lines of a data file; a row shows as its elapsed seconds.
+struct FileLine {
+  bool row;
+  long long elapsed;
+  std::string text;
+};
+
+std::vector<FileLine> LinesOf(const std::string& contents) {
+  std::vector<FileLine> lines;
+  std::istringstream in(contents);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool row = line.size() == 25 && line[8] >= '0' && line[8] <= '9';
+    lines.push_back({row, row ? std::atoll(line.substr(0, 9).c_str()) : 0, line});
+  }
+  return lines;
+}
+
+int DataRows(const std::string& path) {
+  int rows = 0;
+  for (const FileLine& line : LinesOf(Contents(path))) rows += line.row;
+  return rows;
+}
+
+HWND MainWindow() { return FindTopLevelWindow("Demo - Telvorant"); }
+HWND SetupWindow() { return FindTopLevelWindow("channel1 - Program Setup - Telvorant"); }
+
+class ResumeTest : public ProgramRunTest {
+ protected:
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    AttachStationSimulator(1);
+    ASSERT_TRUE(SeedDemoProfile(folder.c_str()));
+    dataFile = folder + "/data1.tlv";
+    // Every measurement reads the same, so two runs write the same bytes.
+    FreezeSimBattery(1, true);
+    PinSimCellVoltage(1, 3700.0);
+  }
+
+  void OpenDemo() {
+    script.Then([] {
+      const HWND list = ProfileList();
+      ASSERT_NE(list, nullptr);
+      ASSERT_TRUE(ChooseItem(GetDlgItem(list, kListBoxId), 0));
+      ASSERT_TRUE(ClickDialogItem(list, kListStartButtonId));
+    });
+  }
+
+  // The run both the killed and the uninterrupted program make: channel 1's
+  // charge Set to ten minutes, then started into data1.tlv.
+  void StartTenMinuteCharge() {
+    OpenDemo();
+    script.Then([] { ASSERT_TRUE(ClickDialogItem(MainWindow(), RowControlId(1, kSetupColumn))); });
+    script.Then([] {
+      const HWND setup = SetupWindow();
+      ASSERT_NE(setup, nullptr);
+      ASSERT_TRUE(TypeText(GetDlgItem(setup, StepControlId(1, kDurationFieldOffset)), "10m"));
+      ASSERT_TRUE(ClickDialogItem(setup, kSetButtonId));
+    });
+    script.Then([this] {
+      AnswerNextSaveDialog(dataFile.c_str());
+      ASSERT_TRUE(ClickDialogItem(MainWindow(), RowControlId(1, kStartButtonColumn)));
+    });
+  }
+
+  // Runs the program in a child until channel 1 has written `rows` rows,
+  // then ends the child as a kill would, or (kill false) as it stands.
+  void RunChild(int rows, bool kill) {
+    std::filesystem::remove(dataFile);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      StartTenMinuteCharge();
+      script.WaitUntil([this, rows] { return DataRows(dataFile) >= rows; }, 1000);
+      script.Then([kill] {
+        raise(kill ? SIGKILL : SIGTERM);
+      });
+      RunWithOperator();
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), kill ? SIGKILL : SIGTERM);
+  }
+
+  // Opens the profile again after the outage with `answer` ready for the
+  // box, keeps the main window open while `more` holds, then exits.
+  void RunAgain(int answer, std::function<bool()> more) {
+    script.Then([] { SetTestClockWallTime(program_state::kTestClockStart + kOutageMilliseconds); });
+    AnswerNextMessageBox(answer);
+    OpenDemo();
+    script.WaitUntil(std::move(more), 1000);
+    script.Then([] {
+      AnswerNextMessageBox(IDYES);
+      ASSERT_TRUE(CloseWithCloseBox(MainWindow()));
+    });
+    EXPECT_EQ(RunWithOperator(), 1);
+  }
+
+  std::string dataFile;
+};
+
+TEST_F(ResumeTest, YesGoesOnInTheSameFileAndTheStepGetsItsWholeDuration) {
+  RunChild(5, true);
+  const std::string killed = Contents(dataFile);
+  // The program Set before the kill was stored then, not at an exit.
+  InitEngine();
+  LoadProfile("Demo");
+  EXPECT_STREQ(Channels[1].steps[1].timeText, "10m");
+  RunStateRecord saved{};
+  ASSERT_TRUE(ReadRunState("Demo", 1, saved));
+
+  // The same run once more, never killed, puts the first one aside.
+  ClearRunState("Demo", 1);
+  RunChild(14, false);
+  const std::string uninterrupted = Contents(dataFile);
+  ASSERT_EQ(uninterrupted.compare(0, killed.size(), killed), 0);
+  std::ofstream(dataFile, std::ios::binary) << killed;
+  ClearRunState("Demo", 1);
+  ASSERT_TRUE(WriteRunState("Demo", 1, saved));
+
+  RunAgain(IDYES, [this] { return DataRows(dataFile) >= 14; });
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().front().text, "Resume channel 1 (cycle 1, step 1, data1.tlv)?");
+  EXPECT_EQ(ShownMessageBoxes().front().title, kResumeTitle);
+
+  const std::string resumed = Contents(dataFile);
+  ASSERT_EQ(resumed.compare(0, killed.size(), killed), 0) << "the file up to the kill";
+  // The charge's first rows came before the kill; the rest of its ten
+  // minutes in force come after the outage at the sample rate, and then the
+  // idle step begins. The first row after the resume is due one sample
+  // rate after it.
+  const std::vector<FileLine> before = LinesOf(killed);
+  const std::vector<FileLine> after = LinesOf(resumed.substr(killed.size()));
+  const long long inForceBefore = before.back().elapsed;
+  const long long resumedAt = after.at(0).elapsed - 60;
+  EXPECT_GT(resumedAt - inForceBefore, kOutageMilliseconds / 1000 - 600) << "the outage";
+  size_t idle = 0;
+  while (idle < after.size() && after[idle].row) ++idle;
+  ASSERT_LT(idle, after.size());
+  EXPECT_EQ(after[idle].text, "idle");
+  ASSERT_GE(idle, 2u);
+  for (size_t n = 1; n < idle; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_GE(after[n].elapsed - after[n - 1].elapsed, 60);
+    EXPECT_LT(after[n].elapsed - after[n - 1].elapsed, 63);
+  }
+  const auto inForce = [&](size_t n) { return inForceBefore + after[n].elapsed - resumedAt; };
+  EXPECT_GE(inForce(idle - 1), 600);
+  EXPECT_LT(inForce(idle - 2), 600);
+  // The saved state stays while the channel runs, for the next start.
+  RunStateRecord state{};
+  EXPECT_TRUE(ReadRunState("Demo", 1, state));
+  EXPECT_EQ(state.currentStep, 2);
+}
+
+TEST_F(ResumeTest, NoForgetsTheSavedRun) {
+  RunChild(3, true);
+  const std::string killed = Contents(dataFile);
+  RunAgain(IDNO, [] { return true; });
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().front().text, "Resume channel 1 (cycle 1, step 1, data1.tlv)?");
+  RunStateRecord state{};
+  EXPECT_FALSE(ReadRunState("Demo", 1, state));
+  EXPECT_EQ(Contents(dataFile), killed);
+}
+
+TEST_F(ResumeTest, ShortenedOrMissingFileIsNotOfferedAndSaysWhy) {
+  const struct {
+    bool remove;
+    const char* text;
+  } cases[] = {
+      {false, "Not resumable: channel 1 (data1.tlv is shorter than when last saved)."},
+      {true, "Not resumable: channel 1 (data1.tlv is gone)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    // Each case starts as a new process would.
+    script = program_run::OperatorScript();
+    UseRealClock();
+    program_state::DestroyProgramWindows();
+    RegisterProgramIconResources();
+    RunChild(3, true);
+    if (c.remove) {
+      std::filesystem::remove(dataFile);
+    } else {
+      std::filesystem::resize_file(dataFile, 40);
+    }
+    RunAgain(IDOK, [] { return true; });
+    ASSERT_FALSE(ShownMessageBoxes().empty());
+    EXPECT_EQ(ShownMessageBoxes().front().text, c.text);
+    RunStateRecord state{};
+    EXPECT_FALSE(ReadRunState("Demo", 1, state));
+  }
+}
+
+}  // namespace

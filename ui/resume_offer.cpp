@@ -1,0 +1,110 @@
+#include "ui/resume_offer.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/resume.h"
+#include "platform/log/event_log.h"
+#include "settings/profile_store.h"
+#include "settings/run_state.h"
+#include "timebase/calendar.h"
+
+namespace {
+
+struct SavedRun {
+  int16_t channel;
+  RunStateRecord state;
+  bool offered;
+  const char* refusal;  // why not offered
+};
+
+const char* FileTitleOf(const char* path) {
+  const char* title = path;
+  for (const char* at = path; *at != '\0'; ++at) {
+    if (*at == '/') {
+      title = at + 1;
+    }
+  }
+  return title;
+}
+
+const char* RefusalOf(const RunStateRecord& state) {
+  const int64_t size = DataFileSize(state.dataFileName);
+  if (size < 0) {
+    return "is gone";
+  }
+  if (size < state.fileSize) {
+    return "is shorter than when last saved";
+  }
+  return nullptr;
+}
+
+std::string ChannelWords(const SavedRun& run) {
+  return "channel " + std::to_string(run.channel);
+}
+
+// "Resume channel 2 (cycle 14, step 3, cell02.tlv), channel 5 (...)?"
+std::string OfferLine(const std::vector<SavedRun>& runs) {
+  std::string line;
+  for (const SavedRun& run : runs) {
+    if (!run.offered) continue;
+    line += line.empty() ? "Resume " : ", ";
+    line += ChannelWords(run) + " (cycle " + std::to_string(run.state.cycle) + ", step " +
+            std::to_string(run.state.currentStep) + ", " + FileTitleOf(run.state.dataFileName) +
+            ")";
+  }
+  return line.empty() ? line : line + "?";
+}
+
+// "Not resumable: channel 3 (cell03.tlv is gone), channel 4 (...)."
+std::string RefusalLine(const std::vector<SavedRun>& runs) {
+  std::string line;
+  for (const SavedRun& run : runs) {
+    if (run.offered) continue;
+    line += line.empty() ? "Not resumable: " : ", ";
+    line += ChannelWords(run) + " (" + FileTitleOf(run.state.dataFileName) + " " + run.refusal +
+            ")";
+  }
+  return line.empty() ? line : line + ".";
+}
+
+std::vector<SavedRun> SavedRuns() {
+  std::vector<SavedRun> runs;
+  for (int16_t channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
+    SavedRun run{channel, {}, false, nullptr};
+    if (!ReadRunState(ProfileSettings.name, channel, run.state)) continue;
+    run.refusal = RefusalOf(run.state);
+    run.offered = run.refusal == nullptr;
+    runs.push_back(run);
+  }
+  return runs;
+}
+
+}  // namespace
+
+void OfferResume(HWND window, ShowResumedProc showResumed) {
+  const std::vector<SavedRun> runs = SavedRuns();
+  if (runs.empty()) return;
+  const std::string offer = OfferLine(runs);
+  const std::string refusals = RefusalLine(runs);
+  if (!refusals.empty()) {
+    LogEvent(LogLevel::kWarning, "resume", "%s", refusals.c_str());
+  }
+  bool resume = false;
+  if (offer.empty()) {
+    MessageBoxA(window, refusals.c_str(), kResumeTitle, MB_OK | MB_ICONWARNING);
+  } else {
+    const std::string text = refusals.empty() ? offer : offer + "\n" + refusals;
+    resume = MessageBoxA(window, text.c_str(), kResumeTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  }
+  for (const SavedRun& run : runs) {
+    if (resume && run.offered && ResumeChannel(run.channel, run.state, EpochSecondsNow())) {
+      showResumed(window, run.channel, FileTitleOf(run.state.dataFileName));
+    } else {
+      ClearRunState(ProfileSettings.name, run.channel);
+    }
+  }
+  if (!resume && !offer.empty()) {
+    LogEvent(LogLevel::kInfo, "resume", "saved runs not resumed: %s", offer.c_str());
+  }
+}

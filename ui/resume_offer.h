@@ -1,0 +1,22 @@
+// The offer to resume the runs that the profile's store holds as running
+// when a main window opens for it: one Yes/No box lists them, with one line
+// on those that cannot be resumed (data file gone or shortened since).
+// Nothing starts unless the operator answers Yes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window/window.h"
+
+// Posted by the main window to itself once it is shown.
+inline constexpr UINT kOfferResumeMessage = WM_APP + 1;
+
+inline constexpr char kResumeTitle[] = "Telvorant Resume";
+
+// Shows the window's row of a resumed channel as running in `fileTitle`.
+using ShowResumedProc = void (*)(HWND window, int16_t channel, const char* fileTitle);
+
+// Offers the saved runs of channels 1..channel count of the profile in use;
+// Yes resumes each offered one into its data file, No (and any answer, for
+// those not offered) clears the saved states.
+void OfferResume(HWND window, ShowResumedProc showResumed);
