@@ -21,6 +21,10 @@ constexpr int kGoodReadingsNeeded = 3;
 // Uc is corrected by 0.3 mV per mA of the channel's current.
 constexpr double kSenseDropMillivoltsPerMilliampere = 0.3;
 
+double LowRangeCorrection(double current) {
+  return std::fabs(current) <= kLowRangeLimit ? kLowRangeCorrection : 1.0;
+}
+
 double TrimmedMean(const SampleFilter& filter) {
   const int count = filter.sampleCount;
   double sum = 0;
@@ -80,11 +84,16 @@ double FilterAddSample(SampleFilter& filter, double reading) {
   return TrimmedMean(filter);
 }
 
+int16_t ProgramChannelCurrent(int16_t channel, double current, bool switchedOn) {
+  return SetChannelCurrent(ChannelWiring[channel].setpointRegister,
+                           current / LowRangeCorrection(current), switchedOn);
+}
+
 int16_t MeasureChannel(int16_t channel, double current, bool switchedOn,
                        double (&results)[kMeasurementResults]) {
   const ChannelWiringRow& wiring = ChannelWiring[channel];
-  const double correction = std::fabs(current) <= kLowRangeLimit ? kLowRangeCorrection : 1.0;
-  if (SetChannelCurrent(wiring.setpointRegister, current / correction, switchedOn) != 1) {
+  const double correction = LowRangeCorrection(current);
+  if (ProgramChannelCurrent(channel, current, switchedOn) != 1) {
     return 0;
   }
   DelayMicroseconds(kSettleMicroseconds);

@@ -37,6 +37,10 @@ inline constexpr int kResultInputA = 2;   // mV
 inline constexpr int kResultUw = 3;       // mV, input C
 inline constexpr int kResultInputB = 4;   // mV
 
+// Sets the channel's current as a measurement does, with the low range's
+// correction; 1 when the setpoint frame went through, else 0.
+int16_t ProgramChannelCurrent(int16_t channel, double current, bool switchedOn);
+
 // Returns 1 with all five results written, else 0 with the results untouched.
 int16_t MeasureChannel(int16_t channel, double current, bool switchedOn,
                        double (&results)[kMeasurementResults]);

@@ -3,9 +3,14 @@
 #include "buslink/bus_port.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/files/files.h"
+#include "platform/last_error.h"
+#include "platform/log/event_log.h"
+#include "platform/serial/serial.h"
 
 namespace {
 
@@ -54,6 +59,66 @@ bool ConvertInteger(const char* text, long long& number) {
   return true;
 }
 
+// Why the last port open failed; port 0 when it did not.
+struct PortOpenFailure {
+  int16_t portNumber = 0;
+  DWORD error = ERROR_SUCCESS;
+  int systemError = 0;
+  friend bool operator==(const PortOpenFailure&, const PortOpenFailure&) = default;
+};
+
+PortOpenFailure LastOpenFailure;
+
+// The port a profile names whose device was absent when it was opened: the
+// link's resynchronisation opens it again, so an adapter plugged in later is
+// found. 0 for none.
+int16_t PendingBusPort = 0;
+
+struct ReasonText {
+  LONG error;
+  const char* text;
+};
+
+constexpr ReasonText kOpenFailureReasons[] = {
+    {ERROR_FILE_NOT_FOUND, "no such device"},
+    {ERROR_PATH_NOT_FOUND, "no such device"},
+    {ERROR_DEVICE_NOT_CONNECTED, "no such device"},
+    {ERROR_ACCESS_DENIED, "permission denied (add your user to the dialout group)"},
+    {ERROR_SHARING_VIOLATION, "busy (used by another program)"},
+};
+
+bool DeviceAbsent(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_DEVICE_NOT_CONNECTED;
+}
+
+enum class OpenLogging { EveryOpen, Changes };
+
+// Steps 3 to 6 of opening port `portNumber`, with the open and its result in
+// the log (with `Changes`, a failure is logged only when it differs from the
+// last one).
+bool OpenPortNumber(int16_t portNumber, OpenLogging logging) {
+  DeviceName deviceName;
+  BuildDeviceName(portNumber, deviceName);
+  BusPortHandle = CreateFileA(deviceName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  if (BusPortHandle == INVALID_HANDLE_VALUE) {
+    const PortOpenFailure failure{portNumber, GetLastError(), LastSystemError()};
+    if (logging == OpenLogging::EveryOpen || !(failure == LastOpenFailure)) {
+      LogEvent(LogLevel::kWarning, "port", "COM%d (%s) not opened: %s", portNumber,
+               PortDeviceText(portNumber).c_str(), LastErrorReason());
+    }
+    LastOpenFailure = failure;
+    return false;
+  }
+  LastOpenFailure = {};
+  LogEvent(LogLevel::kInfo, "port", "COM%d (%s) opened", portNumber,
+           PortDeviceText(portNumber).c_str());
+  BusState = kBusHardwareFailure;
+  PortNameText(portNumber, CurrentPortName);
+  return true;
+}
+
 }  // namespace
 
 void CloseBusPort() {
@@ -63,22 +128,44 @@ void CloseBusPort() {
   BusPortHandle = INVALID_HANDLE_VALUE;
   CurrentPortName[0] = '\0';
   BusState = kBusNoPort;
+  PendingBusPort = 0;
 }
 
 bool OpenBusPort(int16_t portNumber) {
   CloseBusPort();
+  LastOpenFailure = {};
   if (portNumber <= 0) {
     return false;
   }
-  DeviceName deviceName;
-  BuildDeviceName(portNumber, deviceName);
-  BusPortHandle = CreateFileA(deviceName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-  if (BusPortHandle == INVALID_HANDLE_VALUE) {
+  return OpenPortNumber(portNumber, OpenLogging::EveryOpen);
+}
+
+bool RetryPendingBusPort() {
+  if (PendingBusPort == 0 || BusState != kBusNoPort) {
     return false;
   }
-  BusState = kBusHardwareFailure;
-  PortNameText(portNumber, CurrentPortName);
+  if (OpenPortNumber(PendingBusPort, OpenLogging::Changes)) {
+    PendingBusPort = 0;
+    return true;
+  }
+  if (!DeviceAbsent(LastOpenFailure.error)) {
+    PendingBusPort = 0;
+  }
+  return false;
+}
+
+bool PortOpenFailureText(PortText& text) {
+  if (LastOpenFailure.portNumber == 0) {
+    return false;
+  }
+  const char* reason = ErrorReason(LastOpenFailure.error, LastOpenFailure.systemError);
+  for (const ReasonText& known : kOpenFailureReasons) {
+    if (static_cast<DWORD>(known.error) == LastOpenFailure.error) {
+      reason = known.text;
+    }
+  }
+  std::snprintf(text, sizeof text, "COM%d (%s): %s", LastOpenFailure.portNumber,
+                PortDeviceText(LastOpenFailure.portNumber).c_str(), reason);
   return true;
 }
 
@@ -108,14 +195,18 @@ bool DetectBusPort(PortText& name) {
       if (BusResync()) {
         break;
       }
+      LogEvent(LogLevel::kInfo, "detect", "no card answers on COM%d", portNumber);
       CloseBusPort();
     }
   }
+  LastOpenFailure = {};
   if (BusPortHandle == INVALID_HANDLE_VALUE) {
+    LogEvent(LogLevel::kWarning, "detect", "no card found on COM1 to COM%d", kHighestPortNumber);
     return false;
   }
   CloseBusPort();
   PortNameText(portNumber, name);
+  LogEvent(LogLevel::kInfo, "detect", "card found on %s", name);
   return true;
 }
 
@@ -129,5 +220,12 @@ bool OpenBusPortByText(const char* text) {
     }
     name = detected;
   }
-  return OpenBusPort(ParsePortText(name, kHighestPortNumber)) && BusResync();
+  const int16_t portNumber = ParsePortText(name, kHighestPortNumber);
+  if (!OpenBusPort(portNumber)) {
+    if (portNumber > 0 && DeviceAbsent(LastOpenFailure.error)) {
+      PendingBusPort = portNumber;
+    }
+    return false;
+  }
+  return BusResync();
 }

@@ -30,5 +30,15 @@ int16_t ParsePortText(const char* text, int16_t highest);
 bool DetectBusPort(PortText& name);
 
 // Opens and synchronises the port a profile names, or the detected one when
-// the text is empty; true when the port is open and synchronised.
+// the text is empty; true when the port is open and synchronised. A named
+// port whose device is absent is opened again by RetryPendingBusPort.
 bool OpenBusPortByText(const char* text);
+
+// With no port open, opens the port that OpenBusPortByText found absent; true
+// when it is open now (BusState 2). Repeated failures are logged once.
+bool RetryPendingBusPort();
+
+// Why the last OpenBusPort failed, as the status bar shows it:
+// "COM33 (/dev/ttyUSB0): no such device"; false when it did not fail (a
+// detection leaves no failure).
+bool PortOpenFailureText(PortText& text);

@@ -3,6 +3,7 @@
 // runs as fast as the modem-line calls return. Nothing here allocates.
 #include "buslink/word_transfer.h"
 
+#include "buslink/bus_port.h"
 #include "platform/serial/serial.h"
 
 HANDLE BusPortHandle = INVALID_HANDLE_VALUE;
@@ -141,7 +142,10 @@ bool BusLinkReady() {
     case kBusOk:
       return true;
     case kBusNoPort:
-      return false;
+      if (!RetryPendingBusPort()) {
+        return false;
+      }
+      [[fallthrough]];
     case kBusHardwareFailure:
       for (int attempt = 0; attempt < kResyncAttempts; ++attempt) {
         if (BusResync()) {

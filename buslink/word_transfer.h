@@ -54,7 +54,8 @@ int16_t BusTransferWord(uint16_t word);
 bool BusResync();
 
 // True when the link is usable, resynchronising first where the state calls
-// for it.
+// for it; without a port, first opening the profile's port if its device was
+// absent (RetryPendingBusPort).
 bool BusLinkReady();
 
 // The start-up initialisation: no port, zeroed counters.

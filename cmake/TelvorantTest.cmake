@@ -21,9 +21,11 @@ function(telvorant_tests)
       set(lock RESOURCE_LOCK serial_tty)
       set(prefix "tty.")
     endif()
+    # The event log of what the tests run goes into the build tree.
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}"
       PROPERTIES LABELS ${T_LABEL} ${lock}
+                 ENVIRONMENT "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state"
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

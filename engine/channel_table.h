@@ -7,6 +7,7 @@
 
 // kChannelCount: the table has a record for each of the board's channels.
 #include "board/board_operations.h"
+#include "engine/hold_control.h"
 
 inline constexpr int16_t kStepCount = 8;
 // Characters a step text holds, not counting its terminating zero.
@@ -18,6 +19,7 @@ enum class StepKind : int16_t {
   Discharge = 2,
   Idle = 3,
   Cycle = 4,
+  Hold = 5,
 };
 
 enum class RunPhase : int16_t {
@@ -41,7 +43,7 @@ struct ProgramStep {
   double uUp;      // mV
   double uLow;     // mV
   double time;     // s
-  double current;  // mA
+  double current;  // mA; a Hold step's end current
   char uUpText[kStepTextCapacity + 1];
   char uLowText[kStepTextCapacity + 1];
   char timeText[kStepTextCapacity + 1];
@@ -58,6 +60,7 @@ struct ChannelRecord {
   int64_t nextSampleTime;  // whole epoch seconds
   int64_t runStartTime;    // whole epoch seconds
   int64_t stepStartTime;   // whole epoch seconds
+  HoldControl hold;        // the Hold step's controller while one is in force
   // The run's data-file path with its zero; owned by the record, replaced at
   // each start.
   std::unique_ptr<char[]> dataFileName;

@@ -13,6 +13,14 @@ constexpr long kTailBytes = 4096;
 constexpr int kStepCurrentWidth = 7;
 constexpr int kElapsedWidth = 9;
 constexpr int kVoltageWidth = 8;
+constexpr int kHeldVoltageWidth = 7;
+constexpr int kMeasuredCurrentWidth = 8;
+
+void AppendRowFields(SinkText& row, int32_t elapsedSeconds, double uc, double uw) {
+  AppendInteger(row, elapsedSeconds, kElapsedWidth);
+  AppendFixed2(row, uc, kVoltageWidth);
+  AppendFixed2(row, uw, kVoltageWidth);
+}
 
 }  // namespace
 
@@ -71,11 +79,25 @@ SinkText StepLine(StepKind kind, double current) {
   return line;
 }
 
+SinkText HoldLine(double heldVoltage) {
+  SinkText line = EmptySinkText();
+  AppendWord(line, "hold");
+  AppendFixed2(line, heldVoltage, kHeldVoltageWidth);
+  AppendLineEnd(line);
+  return line;
+}
+
 SinkText DataRow(int32_t elapsedSeconds, double uc, double uw) {
   SinkText row = EmptySinkText();
-  AppendInteger(row, elapsedSeconds, kElapsedWidth);
-  AppendFixed2(row, uc, kVoltageWidth);
-  AppendFixed2(row, uw, kVoltageWidth);
+  AppendRowFields(row, elapsedSeconds, uc, uw);
+  AppendLineEnd(row);
+  return row;
+}
+
+SinkText HoldRow(int32_t elapsedSeconds, double uc, double uw, double current) {
+  SinkText row = EmptySinkText();
+  AppendRowFields(row, elapsedSeconds, uc, uw);
+  AppendFixed2(row, current, kMeasuredCurrentWidth);
   AppendLineEnd(row);
   return row;
 }

@@ -1,6 +1,7 @@
 // The pieces of a run's data file, each one FileSink call: the header (channel
 // line, three fixed lines, the local date), cycle lines, step lines and sample
-// rows. Every line ends with CR LF; the external viewer reads the format byte
+// rows; a Hold step's line gives its held voltage and its rows the measured
+// current as a fourth field. Every line ends with CR LF; the external viewer reads the format byte
 // for byte.
 #pragma once
 
@@ -21,8 +22,13 @@ SinkText CycleLine(int32_t cycle);
 // The line of a Charge, Discharge or Idle step; empty for any other kind,
 // which writes no step line.
 SinkText StepLine(StepKind kind, double current);
+// "hold" and the held voltage in mV as F7.2.
+SinkText HoldLine(double heldVoltage);
 // Elapsed seconds as I9, Uc and Uw as F8.2.
 SinkText DataRow(int32_t elapsedSeconds, double uc, double uw);
+// A Hold step's row: the data row with the measured current in mA as F8.2
+// after Uw.
+SinkText HoldRow(int32_t elapsedSeconds, double uc, double uw, double current);
 // The elapsed seconds of the last whole row of the data file at `path`;
 // false when it cannot be read or holds no row.
 bool LastRowElapsed(const char* path, int64_t& elapsedSeconds);

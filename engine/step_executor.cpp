@@ -4,6 +4,8 @@
 // service.
 #include "engine/step_executor.h"
 
+#include <cmath>
+
 #include "board/board_operations.h"
 #include "board/measurement.h"
 #include "buslink/word_transfer.h"
@@ -12,6 +14,7 @@
 #include "engine/data_file.h"
 #include "engine/engine_sinks.h"
 #include "engine/number_formats.h"
+#include "platform/log/event_log.h"
 #include "timebase/calendar.h"
 #include "platform/log/event_log.h"
 #include "timebase/number_text.h"
@@ -27,6 +30,14 @@ constexpr double kSecondsPerHour = 3600.0;
 constexpr int kCyclesBegunPerService = 1;
 
 enum class Stage { NewCycle, BeginStep, ServiceStep, Advance, Rest, Halt };
+
+// The last measurement of this service, which a Hold step begun right after
+// the step that took it starts from.
+struct ServiceMeasurement {
+  bool taken;
+  double uw;       // mV
+  double current;  // mA
+};
 
 // Whether this service began, moved or ended the run, which the run-state
 // sink hears of once the service is over.
@@ -44,6 +55,7 @@ const char* StepKindName(StepKind kind) {
     case StepKind::Discharge: return "discharge";
     case StepKind::Idle: return "idle";
     case StepKind::Cycle: return "cycle";
+    case StepKind::Hold: return "hold";
   }
   return "unknown";
 }
@@ -52,6 +64,8 @@ bool CheckLink() {
   if (BusLinkReady()) {
     if (!LinkUp) {
       LinkUp = true;
+      LogEvent(LogLevel::kInfo, "link", "%s: link up (%s)", CurrentPortName,
+               BusStateMessage(BusState));
       EngineSinks.StatusSink("Connected..");
       EngineSinks.LinkSink(true, CurrentPortName);
       ResetBoard(ChannelWiring[1].boardBase);
@@ -60,6 +74,8 @@ bool CheckLink() {
   }
   if (LinkUp) {
     LinkUp = false;
+    LogEvent(LogLevel::kWarning, "link", "%s: link lost (%s)",
+             CurrentPortName[0] != '\0' ? CurrentPortName : "no port", BusStateMessage(BusState));
     EngineSinks.LinkSink(false, CurrentPortName);
     EngineSinks.StatusSink(BusStateMessage(BusState));
   }
@@ -90,7 +106,36 @@ void BeginCycle(int16_t channel, ChannelRecord& record) {
   LogEvent(LogLevel::kInfo, "run", "channel%d: cycle %d began", channel, record.cycle);
 }
 
-Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now) {
+// The upper limit is held when it is given, the lower one otherwise.
+bool HoldsUpperLimit(const ProgramStep& step) { return step.uUpText[0] != '\0'; }
+
+double HeldVoltage(const ProgramStep& step) {
+  return HoldsUpperLimit(step) ? step.uUp : step.uLow;
+}
+
+// A hold takes over the current of the Charge (or Discharge) before it; after
+// any other step, or without a limit to hold, it has nothing to go on and
+// stays at 0, so it ends at its first sample.
+double HoldStartCurrent(const ChannelRecord& record) {
+  const ProgramStep& step = record.steps[record.currentStep];
+  if (record.currentStep <= 1 || (step.uUpText[0] == '\0' && step.uLowText[0] == '\0')) {
+    return 0.0;
+  }
+  const ProgramStep& before = record.steps[record.currentStep - 1];
+  const StepKind feeding = HoldsUpperLimit(step) ? StepKind::Charge : StepKind::Discharge;
+  return before.kind == feeding ? before.current : 0.0;
+}
+
+void BeginHoldStep(ChannelRecord& record, const ServiceMeasurement& last, int64_t now) {
+  const ProgramStep& step = record.steps[record.currentStep];
+  record.hold = BeginHold(HeldVoltage(step), HoldsUpperLimit(step), HoldStartCurrent(record));
+  if (last.taken) {
+    TakeHoldMeasurement(record.hold, last.uw, last.current, now);
+  }
+}
+
+Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now,
+                const ServiceMeasurement& last) {
   const ProgramStep& step = record.steps[record.currentStep];
   switch (step.kind) {
     case StepKind::Stop:
@@ -101,6 +146,10 @@ Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now) {
     case StepKind::Discharge:
     case StepKind::Idle:
       WritePiece(channel, record, StepLine(step.kind, step.current));
+      break;
+    case StepKind::Hold:
+      WritePiece(channel, record, HoldLine(HeldVoltage(step)));
+      BeginHoldStep(record, last, now);
       break;
     default:
       // An unknown kind writes no line and is stepped like the others.
@@ -126,7 +175,6 @@ void ShowSample(int16_t channel, const ChannelRecord& record, int64_t now,
                          NumText(results[kResultUc]).text, NumText(results[kResultUw]).text);
 }
 
-
 // Rows hold the run's elapsed seconds in 32 bits: sixty-eight years of run.
 int32_t ElapsedSeconds(const ChannelRecord& record, int64_t now) {
   return static_cast<int32_t>(now - record.runStartTime);
@@ -143,23 +191,64 @@ bool DurationReached(const ProgramStep& step, int64_t lasted) {
   return step.timeText[0] != '\0' && step.time <= static_cast<double>(lasted);
 }
 
-Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now) {
+bool HoldCurrentFallen(const ProgramStep& step, double measuredCurrent) {
+  return std::fabs(measuredCurrent) <= std::fabs(step.current);
+}
+
+// A cut for a cell well beyond the held voltage goes to the card now; any
+// other setting waits for the next service's measurement.
+void FollowHold(int16_t channel, ChannelRecord& record, int64_t now,
+                const double (&results)[kMeasurementResults]) {
+  const HoldDecision decision =
+      TakeHoldMeasurement(record.hold, results[kResultUw], results[kResultCurrent], now);
+  if (decision.atOnce) {
+    ProgramChannelCurrent(channel, decision.current, true);
+  }
+}
+
+void WriteRow(int16_t channel, const ChannelRecord& record, bool holding, int64_t now,
+              const double (&results)[kMeasurementResults]) {
+  const int32_t elapsed = ElapsedSeconds(record, now);
+  WritePiece(channel, record,
+             holding ? HoldRow(elapsed, results[kResultUc], results[kResultUw],
+                               results[kResultCurrent])
+                     : DataRow(elapsed, results[kResultUc], results[kResultUw]),
+             PieceKind::Row);
+}
+
+// A Hold step's limit is the voltage it holds, so it ends on its current
+// instead.
+bool EndConditionMet(const ProgramStep& step, const double (&results)[kMeasurementResults]) {
+  if (step.kind == StepKind::Hold) {
+    return HoldCurrentFallen(step, results[kResultCurrent]);
+  }
+  return VoltageLimitReached(step, results[kResultUw]);
+}
+
+Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now, ServiceMeasurement& last) {
   const ProgramStep& step = record.steps[record.currentStep];
-  const bool switchedOn = step.kind == StepKind::Charge || step.kind == StepKind::Discharge;
+  const bool holding = step.kind == StepKind::Hold;
+  const bool switchedOn =
+      holding || step.kind == StepKind::Charge || step.kind == StepKind::Discharge;
+  const double current = holding ? HoldCurrent(record.hold) : step.current;
   double results[kMeasurementResults];
-  const bool measured = MeasureChannel(channel, step.current, switchedOn, results) > 0;
+  const bool measured = MeasureChannel(channel, current, switchedOn, results) > 0;
+  last.taken = measured;
   if (measured) {
+    last.uw = results[kResultUw];
+    last.current = results[kResultCurrent];
     ShowSample(channel, record, now, results);
+    if (holding) {
+      FollowHold(channel, record, now, results);
+    }
   }
   if (record.nextSampleTime > now) {
     return Stage::Rest;
   }
   record.nextSampleTime = now + record.sampleRate;
   if (measured) {
-    WritePiece(channel, record,
-               DataRow(ElapsedSeconds(record, now), results[kResultUc], results[kResultUw]),
-               PieceKind::Row);
-    if (VoltageLimitReached(step, results[kResultUw])) {
+    WriteRow(channel, record, holding, now, results);
+    if (EndConditionMet(step, results)) {
       return Stage::Advance;
     }
   }
@@ -168,6 +257,7 @@ Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now) {
 
 bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage) {
   int cyclesBegun = 0;
+  ServiceMeasurement last{false, 0.0, 0.0};
   for (;;) {
     switch (stage) {
       case Stage::NewCycle:
@@ -180,10 +270,10 @@ bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage
         stage = Stage::BeginStep;
         break;
       case Stage::BeginStep:
-        stage = BeginStep(channel, record, now);
+        stage = BeginStep(channel, record, now, last);
         break;
       case Stage::ServiceStep:
-        stage = ServiceStep(channel, record, now);
+        stage = ServiceStep(channel, record, now, last);
         break;
       case Stage::Advance:
         if (record.currentStep >= kStepCount) {

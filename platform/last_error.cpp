@@ -75,11 +75,15 @@ int LastSystemError() {
 }
 
 const char* LastErrorReason() {
-  if (Last.systemError != 0) {
-    return std::strerror(Last.systemError);
+  return ErrorReason(Last.code, Last.systemError);
+}
+
+const char* ErrorReason(DWORD code, int systemError) {
+  if (systemError != 0) {
+    return std::strerror(systemError);
   }
   for (const CodeText& entry : kCodeTexts) {
-    if (static_cast<DWORD>(entry.code) == Last.code) {
+    if (static_cast<DWORD>(entry.code) == code) {
       return entry.text;
     }
   }

@@ -30,3 +30,5 @@ int LastSystemError();
 // The system's reason for the last error: the errno's own text, or a short
 // text for a code set without one.
 const char* LastErrorReason();
+// The same for a code and errno kept from an earlier error.
+const char* ErrorReason(DWORD code, int systemError);

@@ -2,7 +2,8 @@
 // lithium-ion cell, a series resistance and one RC pair for polarisation.
 // The current is constant between setpoint changes, so the state is brought
 // forward exactly (charge by the current times the time, the RC pair by its
-// exponential) whenever the current changes or a reading is taken.
+// exponential) whenever the current changes or a reading is taken. Beside the
+// state, a coulomb counter adds up what the source drove in, full cell or not.
 #include <array>
 #include <cmath>
 
@@ -59,12 +60,16 @@ void AdvanceBattery(int channel, long long nowMilliseconds) {
   Battery& battery = SimStation.batteries[channel - 1];
   const long long passed = nowMilliseconds - battery.updatedAtMilliseconds;
   battery.updatedAtMilliseconds = nowMilliseconds;
-  if (passed <= 0 || battery.frozen) {
+  if (passed <= 0) {
     return;
   }
   const double milliamps = SimStation.sources[channel - 1].milliamps;
-  const SimCell& cell = battery.cell;
   const auto milliseconds = static_cast<double>(passed);
+  battery.chargeMilliampHours += milliamps * milliseconds / kMillisecondsPerHour;
+  if (battery.frozen) {
+    return;
+  }
+  const SimCell& cell = battery.cell;
   if (cell.capacityMilliampHours > 0.0) {
     battery.stateOfCharge = ClampedStateOfCharge(
         battery.stateOfCharge +

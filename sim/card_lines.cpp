@@ -22,6 +22,7 @@
 // a kind no word has, so the card ignores it.
 #include <memory>
 
+#include "platform/last_error.h"
 #include "platform/serial/serial.h"
 #include "sim/station_card.h"
 
@@ -136,6 +137,7 @@ class SimulatorPortDevice : public PortDevice {
 
 std::unique_ptr<PortDevice> OpenSimulatorPort() {
   if (SimStation.portOpen) {
+    SetLastError(ERROR_SHARING_VIOLATION);
     return nullptr;
   }
   return std::make_unique<SimulatorPortDevice>();

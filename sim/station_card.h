@@ -46,6 +46,7 @@ struct Battery {
   double stateOfCharge = 0.5;
   double polarisationMillivolts = 0.0;
   long long updatedAtMilliseconds = 0;  // wall-clock time the state stands for
+  double chargeMilliampHours = 0.0;  // net charge the source drove in since the reset
   bool frozen = false;
   bool voltagePinned = false;
   double pinnedMillivolts = 0.0;

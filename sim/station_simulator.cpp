@@ -61,6 +61,7 @@ SimBatteryReading SimBatteryState(int channel) {
       .currentMilliamps = SimStation.sources[channel - 1].milliamps,
       .openCircuitMillivolts = OpenCircuitMillivolts(battery.stateOfCharge),
       .terminalMillivolts = TerminalMillivolts(channel),
+      .chargeMilliampHours = battery.chargeMilliampHours,
   };
 }
 

@@ -77,6 +77,9 @@ struct SimBatteryReading {
   double currentMilliamps;        // what the current source drives; above 0 charges
   double openCircuitMillivolts;
   double terminalMillivolts;
+  // The coulomb counter: the net charge the source has driven in since the
+  // card was reset, frozen or full cell alike; above 0 charged.
+  double chargeMilliampHours;
 };
 
 // Puts a freshly powered card with the given batteries and faults in place.

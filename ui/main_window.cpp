@@ -95,6 +95,15 @@ void LogProfileOpened(const char* profileName) {
            ProfileSettings.dataPath);
 }
 
+// A port that cannot be opened says why in place of "wait..".
+void ShowPortOpenFailure(HWND window) {
+  PortText reason;
+  if (PortOpenFailureText(reason)) {
+    SendDlgItemMessageA(window, kStatusBarId, SB_SETTEXTA, kStatusPartMessage,
+                        reinterpret_cast<LPARAM>(reason));
+  }
+}
+
 LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
   record.quitCode = 1;
   LoadProfile(record.text);
@@ -106,6 +115,7 @@ LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
   }
   CreateStatusBar(window);
   OpenBusPortByText(ProfileSettings.portText);
+  ShowPortOpenFailure(window);
   MainWindowHandle = window;
   RunTimerId = SetTimer(nullptr, 0, kRunTickMilliseconds, RunTick);
   PostMessageA(window, kOfferResumeMessage, 0, 0);

@@ -23,7 +23,12 @@ int OpenLockedTty(const std::string& path, int& error) {
     error = errno;
     return -1;
   }
-  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ioctl(descriptor, TIOCEXCL) != 0) {
+  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? EBUSY : errno;  // held by another open
+    close(descriptor);
+    return -1;
+  }
+  if (ioctl(descriptor, TIOCEXCL) != 0) {
     error = errno;
     close(descriptor);
     return -1;

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "platform/files/files.h"
+#include "platform/last_error.h"
+#include "platform/log/event_log.h"
 #include "platform/serial/scripted_port_device.h"
 
 namespace {
@@ -237,6 +245,113 @@ TEST_F(BusPortTest, OpenByEmptyTextWithoutACardFailsAfterTheWholeScan) {
   ExpectNoPortOpen();
   EXPECT_EQ(MissingPortAttempts(), kHighestPortNumber);
   EXPECT_EQ(BusCounters.Resyncs, 0);
+}
+
+// Each reason a named port does not open, as the status bar and the log give
+// it; a port that opens leaves no reason behind.
+TEST_F(BusPortTest, PortThatDoesNotOpenSaysWhy) {
+  char pattern[] = "/tmp/telvorant-ports-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  const std::string log = folder + "/log";
+  SetEventLogPath(log.c_str());
+  DetachPortDevice(5);
+  std::ofstream(folder + "/ports") << "COM5=" << folder << "/ttyUSB0\n";
+  ASSERT_TRUE(LoadPortsFile(folder + "/ports"));
+  CardOn(6, 0)->FailOpensWith(ERROR_ACCESS_DENIED);
+  CardOn(7, 0);
+  const HANDLE otherProgram = CreateFileA("\\\\.\\COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(otherProgram, INVALID_HANDLE_VALUE);
+
+  struct Case {
+    const char* port;
+    std::string status;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"COM5", "COM5 (" + folder + "/ttyUSB0): no such device",
+       "warning port: COM5 (" + folder + "/ttyUSB0) not opened: No such file or directory"},
+      {"COM6", "COM6 (scripted card): permission denied (add your user to the dialout group)",
+       "warning port: COM6 (scripted card) not opened: access denied"},
+      {"COM7", "COM7 (scripted card): busy (used by another program)",
+       "warning port: COM7 (scripted card) not opened: in use"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    EXPECT_FALSE(OpenBusPortByText(c.port));
+    PortText status;
+    ASSERT_TRUE(PortOpenFailureText(status));
+    EXPECT_EQ(status, c.status);
+  }
+  CardOn(8, 1);
+  EXPECT_TRUE(OpenBusPortByText("COM8"));
+  PortText status;
+  EXPECT_FALSE(PortOpenFailureText(status));
+  CloseHandle(otherProgram);
+
+  std::ifstream file(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    lines.push_back(line.substr(line.find(' ') + 1));  // without the time
+  }
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    expected.push_back(c.logged);
+  }
+  expected.push_back("info port: COM8 (scripted card) opened");
+  EXPECT_EQ(lines, expected);
+  SetEventLogPath("-");
+  std::filesystem::remove_all(folder);
+}
+
+// An adapter plugged in after the window opened is found at the link's next
+// check; a port that failed otherwise, or was closed, is left alone.
+TEST_F(BusPortTest, AbsentNamedPortIsOpenedOnceItsDeviceAppears) {
+  EXPECT_FALSE(OpenBusPortByText("COM5"));
+  EXPECT_FALSE(BusLinkReady());
+  EXPECT_FALSE(BusLinkReady());
+  ExpectNoPortOpen();
+  EXPECT_EQ(missingPortAttempts[5], 3);
+  EXPECT_EQ(BusCounters.Resyncs, 0);
+
+  DetachPortDevice(5);
+  const auto card = CardOn(5, 1);
+  EXPECT_TRUE(BusLinkReady());
+  EXPECT_EQ(BusState, kBusOk);
+  EXPECT_STREQ(CurrentPortName, "COM5");
+  EXPECT_EQ(card->OpenCount(), 1);
+
+  const auto denied = CardOn(6, 1);
+  denied->FailOpensWith(ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(OpenBusPortByText("COM6"));
+  denied->FailOpensWith(0);
+  EXPECT_FALSE(BusLinkReady());
+  EXPECT_EQ(denied->OpenCount(), 0);
+
+  EXPECT_FALSE(OpenBusPortByText("COM9"));
+  CloseBusPort();
+  EXPECT_FALSE(BusLinkReady());
+  EXPECT_EQ(missingPortAttempts[9], 1);
+}
+
+// While an adapter is away its line operations fail; the link sees a card
+// that stopped answering, with the same states and counters.
+TEST_F(BusPortTest, UnpluggedCardLooksLikeACardThatStoppedAnswering) {
+  const auto card = CardOn(3, 1);
+  ASSERT_TRUE(OpenBusPortByText("COM3"));
+  card->SetPluggedIn(false);
+  EXPECT_EQ(BusTransferWord(0x123), -1);
+  EXPECT_EQ(BusState, kBusSyncPoint1);
+  const BusCounterSet before = BusCounters;
+  EXPECT_FALSE(BusLinkReady());
+  EXPECT_EQ(BusState, kBusHardwareFailure);
+  EXPECT_EQ(BusCounters.Resyncs, before.Resyncs + 1);
+  EXPECT_EQ(BusCounters.ResyncOk, before.ResyncOk);
+
+  card->SetPluggedIn(true);
+  card->AnswerResync(0);
+  EXPECT_TRUE(BusLinkReady());
+  EXPECT_EQ(card->OpenCount(), 1);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "buslink/bus_port.h"
 #include "buslink/word_transfer.h"
 #include "platform/files/files.h"
@@ -125,6 +127,17 @@ TEST_F(TtyLoopbackTest, SecondOpenOfTheSamePortFails) {
   }
   EXPECT_NE(BusPortHandle, INVALID_HANDLE_VALUE);
   EXPECT_EQ(BusState, kBusHardwareFailure);
+}
+
+// The port held by another program: its status text says so.
+TEST_F(TtyLoopbackTest, PortHeldElsewhereIsShownBusy) {
+  CloseBusPort();
+  const std::unique_ptr<PortDevice> otherProgram = OpenTtyPortDevice(kTty);
+  ASSERT_NE(otherProgram, nullptr);
+  EXPECT_FALSE(OpenBusPortByText("COM1"));
+  PortText status;
+  ASSERT_TRUE(PortOpenFailureText(status));
+  EXPECT_STREQ(status, "COM1 (/dev/ttyS0): busy (used by another program)");
 }
 
 }  // namespace

@@ -64,6 +64,29 @@ TEST(DataFileTest, RowFieldsAreKeptApartByTheirWidthsAlone) {
   }
 }
 
+TEST(DataFileTest, HoldLinesGiveTheHeldVoltageAndHoldRowsTheMeasuredCurrent) {
+  EXPECT_STREQ(HoldLine(4200).text, "hold4200.00\r\n");
+  EXPECT_STREQ(HoldLine(2999.994).text, "hold2999.99\r\n");
+  EXPECT_STREQ(HoldLine(950).text, "hold 950.00\r\n");
+  EXPECT_STREQ(HoldLine(10000).text, "hold10000.00\r\n");
+  const struct {
+    double current;
+    const char* row;
+  } cases[] = {
+      {487.126, "      120 4230.50 4200.00  487.13\r\n"},
+      {-25.004, "      120 4230.50 4200.00  -25.00\r\n"},
+      {0, "      120 4230.50 4200.00    0.00\r\n"},
+      {-12345.678, "      120 4230.50 4200.00-12345.68\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const SinkText row = HoldRow(120, 4230.5, 4200, c.current);
+    EXPECT_STREQ(row.text, c.row);
+    // The first 25 characters are the data row of every other kind.
+    EXPECT_EQ(std::string(row.text, 25), std::string(DataRow(120, 4230.5, 4200).text, 25));
+  }
+}
+
 TEST(NumberFormatsTest, IntegersRightAlignAndWidenWhenTheyMust) {
   SinkText text = EmptySinkText();
   AppendInteger(text, 42, 5);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/data_backlog.h"
 #include "engine/file_sink.h"
 #include "engine/run_control.h"
+#include "platform/log/event_log.h"
 #include "station_fixture.h"
 
 namespace {
@@ -219,7 +221,22 @@ TEST_F(StepExecutorTest, FailedMeasurementSkipsItsRowButNotTheDurationTest) {
   EXPECT_EQ(Body(FileOf(kFile)).size(), 5u);
 }
 
+// Every line of the event log that contains `text`.
+std::vector<std::string> LogLinesWith(const std::string& log, const std::string& text) {
+  std::vector<std::string> found;
+  std::ifstream file(log);
+  for (std::string line; std::getline(file, line);) {
+    if (line.find(text) != std::string::npos) {
+      found.push_back(line);
+    }
+  }
+  return found;
+}
+
 TEST_F(StepExecutorTest, LinkLossAndReturnAreReportedOnceEach) {
+  const std::string log = std::filesystem::temp_directory_path() /
+                          ("telvorant-link-" + std::to_string(getpid()) + ".log");
+  SetEventLogPath(log.c_str());
   SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", ""});
   ASSERT_TRUE(Start());
   SimUnplug();
@@ -245,6 +262,16 @@ TEST_F(StepExecutorTest, LinkLossAndReturnAreReportedOnceEach) {
   // One row for the missed samples, and the schedule goes on from it.
   const std::vector<std::string> expected = {"n= 1", "idle", "row 0", "row 200"};
   EXPECT_EQ(Body(FileOf(kFile)), expected);
+
+  const std::vector<std::string> lost = LogLinesWith(log, "link lost");
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_NE(lost[0].find(" warning link: COM7: link lost (hardware failure)"), std::string::npos)
+      << lost[0];
+  const std::vector<std::string> up = LogLinesWith(log, "link up");
+  ASSERT_EQ(up.size(), 2u);  // at the start, and on the return
+  EXPECT_NE(up[1].find(" info link: COM7: link up (OK)"), std::string::npos) << up[1];
+  SetEventLogPath("-");
+  std::filesystem::remove(log);
 }
 
 TEST_F(StepExecutorTest, CycleStepAndStepEightBothBeginANewCycle) {

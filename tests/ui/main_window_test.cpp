@@ -16,6 +16,7 @@
 #include "buslink/word_transfer.h"
 #include "engine/channel_table.h"
 #include "platform/clock/clock.h"
+#include "platform/files/files.h"
 #include "platform/registry/registry.h"
 #include "platform/serial/serial.h"
 #include "platform/window/operator_driver.h"
@@ -256,6 +257,22 @@ TEST_F(MainWindowTest, RowsSitTwentyFivePixelsApartWithTheirIdentifiers) {
     EXPECT_EQ(ControlImage(RowControl(channel, 10)), StopIcon);
     EXPECT_EQ(ControlImage(RowControl(channel, 11)), NextIcon);
   }
+}
+
+TEST_F(MainWindowTest, PortThatDoesNotOpenShowsWhyInPlaceOfWaiting) {
+  StoreProfile("4", "COM8");
+  HWND window = OpenMainWindow(nullptr, kProfile);
+  EXPECT_EQ(StatusPart(2), "COM8 (attached device): no such device");
+  DestroyWindow(window);
+
+  const HANDLE otherProgram = CreateFileA("\\\\.\\COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(otherProgram, INVALID_HANDLE_VALUE);
+  StoreProfile("4");
+  window = OpenMainWindow(nullptr, kProfile);
+  EXPECT_EQ(StatusPart(2), "COM7 (simulator): busy (used by another program)");
+  DestroyWindow(window);
+  CloseHandle(otherProgram);
 }
 
 TEST_F(MainWindowTest, LinkPictureAndStatusBarFollowTheLink) {

@@ -1,0 +1,369 @@
+// Hold steps run by the executor on the simulated station, as the round-robin
+// tick drives them: 1, 4 and 10 channels serviced one per 70 ms tick, cells
+// of 200 to 3000 mAh, the data files read back by the data-file reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "datafile/cycle_arithmetic.h"
+#include "datafile/data_file.h"
+#include "engine/run_control.h"
+#include "engine/step_executor.h"
+#include "station_fixture.h"
+
+namespace {
+
+using namespace station_fixture;
+
+constexpr double kHeld = 4200.0;
+constexpr DWORD kTickMilliseconds = 70;
+// While every channel is still charging at constant current the clock may
+// move faster: nothing there depends on the time between services.
+constexpr DWORD kChargeTickMilliseconds = 1000;
+
+// A cell of `capacity` whose resistances scale with its size as real cells'
+// do (the simulator's default 2000 mAh cell halved), so that every size
+// tapers at the same pace.
+SimCell ScaledCell(double capacity, double stateOfCharge) {
+  SimCell cell;
+  cell.capacityMilliampHours = capacity;
+  cell.seriesOhms = 0.025 * 2000 / capacity;
+  cell.polarisationOhms = 0.015 * 2000 / capacity;
+  cell.polarisationFarads = 30 / cell.polarisationOhms;
+  cell.stateOfCharge = stateOfCharge;
+  return cell;
+}
+
+// The state of charge at which a cell charged at `current` with its RC pair
+// settled shows `uw` (on the curve's top segment, 90 % to full).
+double StateOfChargeAt(const SimCell& cell, double current, double uw) {
+  const double open = uw - current * (cell.seriesOhms + cell.polarisationOhms);
+  return 0.9 + (open - 4060.0) / 1400.0;
+}
+
+std::string FileName(int16_t channel) { return "hold" + std::to_string(channel); }
+
+DataFileContents ReadBack(int16_t channel) {
+  DataFileContents contents;
+  ParseDataBytes(contents, recorded.files[FileName(channel)]);
+  return contents;
+}
+
+// What one channel's hold did, service by service.
+struct HoldTrace {
+  int services = 0;
+  double start = 0;           // mA, the current of the charge before it
+  double previous = 0;        // mA, the source's current after the last service
+  double highest = 0;         // mA
+  double lowest = 1e9;        // mA
+  double largestRise = 0;     // mA, between two services
+  double worstDeviation = 0;  // mV, of Uw from the held voltage after the first two services
+  double chargeAtStart = 0;   // mAh, the simulator's coulomb counter when the hold began
+  double chargeAtEnd = 0;     // mAh, at its last service
+};
+
+class HoldStepTest : public StationTest {
+ protected:
+  // Channel n charges cells[n - 1] at constant current up to 4200 mV, holds
+  // 4200 mV until `endShare` of its capacity in mA and stops.
+  void StartStation(const std::vector<SimCell>& cells, double endShare) {
+    SimOptions options;
+    std::copy(cells.begin(), cells.end(), options.cells.begin());
+    options.faults.noiseMillivolts = noiseMillivolts_;
+    ResetStationSimulator(options);
+    channelCount_ = static_cast<int16_t>(cells.size());
+    traces_.assign(cells.size() + 1, HoldTrace{});
+    for (int16_t channel = 1; channel <= channelCount_; ++channel) {
+      const double capacity = cells[channel - 1].capacityMilliampHours;
+      SetStep(channel, 1, {StepKind::Charge, ChargeCurrent(capacity), "", "4200", ""});
+      SetStep(channel, 2, {StepKind::Hold, capacity * endShare, "", "4200", "10800"});
+      Channels[channel].sampleRate = 5;
+      traces_[channel].start = ChargeCurrent(capacity);
+      traces_[channel].previous = traces_[channel].start;
+    }
+    for (int16_t channel = 1; channel <= channelCount_; ++channel) {
+      ASSERT_TRUE(StartChannel(channel, FileName(channel).c_str(), EpochSecondsNow()));
+    }
+    TickChannel = 1;
+  }
+
+  // Cells that start a little short of the held voltage, so the charge
+  // before the hold is short.
+  std::vector<SimCell> NearlyChargedCells(const std::vector<double>& capacities) {
+    std::vector<SimCell> cells;
+    for (const double capacity : capacities) {
+      SimCell cell = ScaledCell(capacity, 0.0);
+      cell.stateOfCharge = StateOfChargeAt(cell, ChargeCurrent(capacity), kHeld - 15);
+      cells.push_back(cell);
+    }
+    return cells;
+  }
+
+  // The RC pairs settled at the charge current, as after a long charge.
+  void SettlePolarisation(const std::vector<SimCell>& cells) {
+    for (int16_t channel = 1; channel <= channelCount_; ++channel) {
+      const SimCell& cell = cells[channel - 1];
+      SetSimBattery(channel, cell.stateOfCharge,
+                    ChargeCurrent(cell.capacityMilliampHours) * cell.polarisationOhms);
+    }
+  }
+
+  bool AnyInStep(int16_t step) const {
+    for (int16_t channel = 1; channel <= channelCount_; ++channel) {
+      if (Channels[channel].running && Channels[channel].currentStep == step) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool AnyRunning() const {
+    for (int16_t channel = 1; channel <= channelCount_; ++channel) {
+      if (Channels[channel].running) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // One tick as the main window's timer makes it, and what it did to a hold.
+  void Tick() {
+    StepTestClock(AnyInStep(1) && !AnyInStep(2) ? kChargeTickMilliseconds : holdTick_);
+    const int16_t channel = TickChannel;
+    const bool wasRunning = Channels[channel].running;
+    const size_t samplesBefore = recorded.samples.size();
+    ServiceChannel(channel, EpochSecondsNow());
+    TickChannel = static_cast<int16_t>(channel % channelCount_ + 1);
+    // The call's last measurement was the hold's when the hold is in force
+    // after it or ended in it (the Stop step after it measures nothing).
+    const int16_t step = Channels[channel].currentStep;
+    if (wasRunning && recorded.samples.size() > samplesBefore && (step == 2 || step == 3)) {
+      TraceHoldService(channel, std::stod(recorded.samples.back().uw));
+    }
+  }
+
+  void RunToTheEnd() {
+    for (int tick = 0; AnyRunning(); ++tick) {
+      ASSERT_LT(tick, 400000);
+      Tick();
+    }
+  }
+
+  void TraceHoldService(int16_t channel, double uw) {
+    HoldTrace& trace = traces_[channel];
+    const SimBatteryReading cell = SimBatteryState(channel);
+    const double source = cell.currentMilliamps;
+    if (++trace.services == 1) {
+      trace.chargeAtStart = cell.chargeMilliampHours;
+    } else if (trace.services > 2) {
+      trace.worstDeviation = std::max(trace.worstDeviation, std::fabs(uw - kHeld));
+    }
+    trace.chargeAtEnd = cell.chargeMilliampHours;
+    trace.highest = std::max(trace.highest, source);
+    trace.lowest = std::min(trace.lowest, source);
+    trace.largestRise = std::max(trace.largestRise, source - trace.previous);
+    trace.previous = source;
+  }
+
+  // The hold's properties on channel `channel`, and its figures on stdout.
+  void CheckHold(int16_t channel, double endCurrent) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    const HoldTrace& trace = traces_[channel];
+    ASSERT_GT(trace.services, 2);
+    EXPECT_LE(trace.worstDeviation, 10.0);
+    EXPECT_LE(trace.highest, trace.start);
+    EXPECT_GE(trace.lowest, 0.0);
+    EXPECT_LT(trace.largestRise, 0.02 * trace.start);
+
+    const DataFileContents contents = ReadBack(channel);
+    ASSERT_EQ(contents.steps.size(), 2u);
+    ASSERT_EQ(contents.steps[1].kind, DataStepKind::Hold);
+    EXPECT_EQ(contents.steps[1].heldVoltage, kHeld);
+    EXPECT_EQ(contents.skippedLines, 0u);
+    // Every row but the last is above the end current; rows show it rounded.
+    const size_t first = contents.steps[1].firstRow;
+    ASSERT_LT(first + 1, contents.rows.size());
+    for (size_t row = first; row < contents.rows.size(); ++row) {
+      const double current = Hundredths(contents.rows[row].current);
+      if (row + 1 < contents.rows.size()) {
+        EXPECT_GT(current, endCurrent - 0.005) << "row " << row;
+      } else {
+        EXPECT_LE(current, endCurrent + 0.005);
+      }
+    }
+    const double fromFile = SummariseDataFile(contents).steps[1].capacity.chargeMah;
+    const double counted = trace.chargeAtEnd - trace.chargeAtStart;
+    EXPECT_NEAR(fromFile, counted, 0.01 * counted);
+    std::printf(
+        "  channel %d: %d services, Uw within %.2f mV, largest rise %.2f mA of %.0f, hold charge "
+        "%.3f mAh from the file, %.3f counted (%+.2f %%)\n",
+        channel, trace.services, trace.worstDeviation, trace.largestRise, trace.start, fromFile,
+        counted, 100 * (fromFile - counted) / counted);
+  }
+
+  // The constant-current charge at `chargeRate_` C, as far as the simulated
+  // converter reads it at 4.2 V.
+  double ChargeCurrent(double capacity) const { return std::min(capacity * chargeRate_, 700.0); }
+
+  double chargeRate_ = 0.5;
+  DWORD holdTick_ = kTickMilliseconds;
+  double noiseMillivolts_ = 0.0;
+  int16_t channelCount_ = 0;
+  std::vector<HoldTrace> traces_;
+};
+
+TEST_F(HoldStepTest, HoldsTheVoltageWhileTheCurrentTapersToItsEnd) {
+  const std::vector<double> ten = {200, 300, 500, 800, 1000, 1500, 2000, 2500, 3000, 3000};
+  const struct {
+    std::vector<double> capacities;
+    double noiseMillivolts;
+  } stations[] = {{{200}, 0}, {{200, 1000, 2000, 3000}, 0}, {ten, 0}, {ten, 2}};
+  for (const auto& station : stations) {
+    const std::vector<double>& capacities = station.capacities;
+    SCOPED_TRACE(std::to_string(capacities.size()) + " channels");
+    std::printf("%zu channels, converter noise %g mV:\n", capacities.size(),
+                station.noiseMillivolts);
+    ResetEngine();
+    noiseMillivolts_ = station.noiseMillivolts;
+    const std::vector<SimCell> cells = NearlyChargedCells(capacities);
+    StartStation(cells, 0.1);
+    SettlePolarisation(cells);
+    RunToTheEnd();
+    for (int16_t channel = 1; channel <= channelCount_; ++channel) {
+      CheckHold(channel, capacities[channel - 1] / 10);
+    }
+  }
+}
+
+// A 500 mAh cell with a real cell's resistance (0.32 ohm with its RC pair)
+// charged from empty at 1C, once with the constant-current charge alone and
+// once with a hold until C/20 after it; one channel serviced as slowly as
+// ten would be.
+TEST_F(HoldStepTest, ChargeAndHoldFillTheCellWhereChargeAloneStopsShort) {
+  SimCell cell;
+  cell.capacityMilliampHours = 500;
+  cell.seriesOhms = 0.2;
+  cell.polarisationOhms = 0.12;
+  cell.polarisationFarads = 30 / cell.polarisationOhms;
+  cell.stateOfCharge = 0;
+  holdTick_ = 700;
+  chargeRate_ = 1.0;
+  double filled[2] = {};
+  for (const bool withHold : {false, true}) {
+    ResetEngine();
+    StartStation({cell}, 0.05);
+    if (!withHold) {
+      Channels[1].steps[2].kind = StepKind::Stop;
+    }
+    RunToTheEnd();
+    filled[withHold] = SimBatteryState(1).chargeMilliampHours / cell.capacityMilliampHours;
+
+  }
+  std::printf("charged from empty: %.1f %% of capacity by Charge alone, %.1f %% by Charge + Hold\n",
+              100 * filled[0], 100 * filled[1]);
+  EXPECT_LT(filled[0], 0.92);
+  EXPECT_GE(filled[1], 0.97);
+  EXPECT_LE(filled[1], 1.0);
+}
+
+TEST_F(HoldStepTest, LinkFailureLeavesTheCurrentAtItsLastSettingOrOffAndTheHoldGoesOn) {
+  for (const bool unplug : {true, false}) {
+    SCOPED_TRACE(unplug ? "card unplugged" : "DSR errors");
+    ResetEngine();
+    const std::vector<SimCell> cells = NearlyChargedCells({2000});
+    StartStation(cells, 0.2);
+    SettlePolarisation(cells);
+    while (traces_[1].services < 50) {
+      Tick();
+    }
+    const double setting = SimBatteryState(1).currentMilliamps;
+    ASSERT_GT(setting, 100.0);
+    if (unplug) {
+      SimUnplug();
+    } else {
+      SetSimFaults(SimFaults{.dsrErrorRate = 0.3, .seed = 5});
+    }
+    for (int tick = 0; tick < 400; ++tick) {
+      Tick();
+      const double current = SimBatteryState(1).currentMilliamps;
+      EXPECT_TRUE(current == 0.0 || current <= setting) << current << " mA after " << tick;
+    }
+    EXPECT_TRUE(std::any_of(recorded.links.begin(), recorded.links.end(),
+                            [](const LinkCall& link) { return !link.up; }));
+    const int servicesBefore = traces_[1].services;
+    if (unplug) {
+      SimReplug();
+    } else {
+      SetSimFaults(SimFaults{});
+    }
+    RunToTheEnd();
+    EXPECT_TRUE(recorded.links.back().up);
+    EXPECT_GT(traces_[1].services, servicesBefore + 10);
+    EXPECT_EQ(Channels[1].currentStep, 3);
+    const DataFileContents contents = ReadBack(1);
+    ASSERT_FALSE(contents.rows.empty());
+    EXPECT_LE(Hundredths(contents.rows.back().current), 400.005);
+  }
+}
+
+// A data file's lines after its header, each row shown only by its length
+// and runs of rows of one length given once.
+std::vector<std::string> Outline(const std::string& file) {
+  std::vector<std::string> outline;
+  size_t start = 0;
+  for (int line = 0; start < file.size(); ++line) {
+    const size_t end = file.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF";
+    const std::string text = file.substr(start, end - start);
+    start = end + 2;
+    const bool row = text.size() >= 25 && text[0] == ' ';
+    const std::string entry = row ? "row of " + std::to_string(text.size()) : text;
+    if (line >= 7 && (outline.empty() || outline.back() != entry)) {
+      outline.push_back(entry);
+    }
+  }
+  return outline;
+}
+
+TEST_F(HoldStepTest, NextStepAndGoToStepLeaveAndBeginAHoldAsAnyStep) {
+  const std::vector<SimCell> cells = NearlyChargedCells({1000});
+  StartStation(cells, 0.01);
+  SettlePolarisation(cells);
+  SetStep(1, 3, {StepKind::Idle, 0, "", "", ""});
+  while (traces_[1].services < 20) {
+    Tick();
+  }
+  ASSERT_EQ(Channels[1].currentStep, 2);
+  ASSERT_TRUE(NextStep(1));
+  Tick();
+  EXPECT_EQ(Channels[1].currentStep, 3);
+  EXPECT_EQ(SimBatteryState(1).currentMilliamps, 0.0);
+  for (int tick = 0; tick < 100; ++tick) {
+    Tick();
+  }
+  ASSERT_TRUE(GoToStep(1, 2));
+  Tick();
+  EXPECT_EQ(Channels[1].currentStep, 2);
+  // Begun again from the charge before it, never above it.
+  EXPECT_GT(SimBatteryState(1).currentMilliamps, 0.0);
+  EXPECT_LE(SimBatteryState(1).currentMilliamps, 500.0);
+  for (int tick = 0; tick < 100; ++tick) {
+    Tick();
+    EXPECT_LE(SimBatteryState(1).currentMilliamps, 500.0);
+  }
+  ASSERT_TRUE(GoToStep(1, 1));
+  Tick();
+  EXPECT_EQ(SimBatteryState(1).currentMilliamps, 500.0);
+  ASSERT_TRUE(StopChannel(1));
+
+  const std::vector<std::string> expected = {
+      "n= 1",        "charge 500.00", "row of 25", "hold4200.00",   "row of 33", "idle",
+      "row of 25",   "hold4200.00",   "row of 33", "charge 500.00", "row of 25"};
+  EXPECT_EQ(Outline(recorded.files[FileName(1)]), expected);
+}
+
+}  // namespace
