@@ -66,9 +66,13 @@ bool Execute(const std::string& database, const std::string& sql) {
   return ok;
 }
 
-double Median(std::vector<double> values) {
+// "median, lowest to highest".
+std::string Spread(std::vector<double> values, const char* format) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  char text[128];
+  std::snprintf(text, sizeof text, format, values[values.size() / 2], values.front(),
+                values.back());
+  return text;
 }
 
 }  // namespace
@@ -122,7 +126,7 @@ int main() {
     timings.push_back(timing);
   }
   if (!ok) {
-    std::printf("sync benchmark failed: see %s\n", server.Folder().c_str());
+    std::printf("sync benchmark failed: the sync or psql ended with an error\n");
     return 1;
   }
   std::vector<double> syncRates;
@@ -135,10 +139,10 @@ int main() {
   }
   std::printf("%d files, %lld rows, %d alternating rounds into fresh databases\n", kFiles, rows,
               kRounds);
-  std::printf("telvorant-sync --once       %10.0f rows/s (median)\n", Median(syncRates));
-  std::printf("psql \\copy of the same CSV  %10.0f rows/s (median)\n", Median(psqlRates));
-  std::printf("speed ratio sync / psql: median %.2f, spread %.2f to %.2f (goal at least 0.5)\n",
-              Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
+  const char* rates = "%.0f rows/s median, %.0f to %.0f";
+  std::printf("telvorant-sync --once:       %s\n", Spread(syncRates, rates).c_str());
+  std::printf("psql \\copy of the same CSV: %s\n", Spread(psqlRates, rates).c_str());
+  std::printf("speed ratio sync / psql:     %s (goal at least 0.5)\n",
+              Spread(ratios, "%.2f median, %.2f to %.2f").c_str());
   return 0;
 }

@@ -20,6 +20,14 @@ struct OpenedFile {
   ~OpenedFile() { CloseReadOnlyFile(file); }
 };
 
+// One log line each time what is known of the file changes.
+void NoteFileState(FollowedFile& file, LogLevel level, const std::string& state) {
+  if (state != file.stateLogged) {
+    LogEvent(level, kLogPart, "%s: %s", file.path.c_str(), state.c_str());
+    file.stateLogged = state;
+  }
+}
+
 bool ReadAt(const ReadOnlyFile& file, std::uint64_t offset, std::size_t count, std::string& text) {
   text.resize(count);
   const long long got = ReadFileAt(file, offset, text.data(), count);
@@ -155,6 +163,26 @@ void KeepRows(FollowedFile& file, std::string* copy) {
   }
 }
 
+// Drops the rows decided on, keeping where every step and cycle begins
+// relative to the rows still to come: a step that has not begun yet begins
+// at the next row read.
+void ForgetKeptRows(FollowedFile& file) {
+  DataFileContents& contents = file.contents;
+  const std::size_t dropped = file.keeping.rowsLooked;
+  const auto rebase = [dropped](std::size_t& firstRow) {
+    firstRow = firstRow > dropped ? firstRow - dropped : 0;
+  };
+  for (DataStep& step : contents.steps) {
+    rebase(step.firstRow);
+  }
+  for (DataCycle& cycle : contents.cycles) {
+    rebase(cycle.firstRow);
+  }
+  contents.rows.erase(contents.rows.begin(),
+                      contents.rows.begin() + static_cast<std::ptrdiff_t>(dropped));
+  file.keeping.rowsLooked = 0;
+}
+
 // The step has a row of its own: its first row comes before the next step's.
 bool StepHasRow(const DataFileContents& contents, std::size_t index) {
   const std::size_t end = index + 1 < contents.steps.size() ? contents.steps[index + 1].firstRow
@@ -177,11 +205,16 @@ void AppendStep(std::string& copy, const FollowedFile& file, std::size_t index) 
   AppendCopyTab(copy);
   AppendCopyWord(copy, DataStepWord(step.kind));
   AppendCopyTab(copy);
-  const bool hold = step.kind == DataStepKind::Hold;
   // A Hold step's line carries no current: its rows carry their own.
-  hold ? AppendCopyNull(copy) : AppendCopyFixed2(copy, step.current);
-  AppendCopyTab(copy);
-  hold ? AppendCopyFixed2(copy, step.heldVoltage) : AppendCopyNull(copy);
+  if (step.kind == DataStepKind::Hold) {
+    AppendCopyNull(copy);
+    AppendCopyTab(copy);
+    AppendCopyFixed2(copy, step.heldVoltage);
+  } else {
+    AppendCopyFixed2(copy, step.current);
+    AppendCopyTab(copy);
+    AppendCopyNull(copy);
+  }
   AppendCopyTab(copy);
   if (StepHasRow(contents, index)) {
     AppendCopyInteger(copy, contents.rows[step.firstRow].elapsed);
@@ -203,14 +236,34 @@ void AddSteps(FollowedFile& file, RunBatch& batch) {
   for (std::size_t index = file.stepsStored; index < contents.steps.size(); ++index) {
     AppendStep(batch.stepsCopy, file, index);
   }
-  file.stepsStored = contents.steps.size();
-  file.lastStepDated = contents.steps.empty() || StepHasRow(contents, contents.steps.size() - 1);
 }
 
-bool OpenFile(const FollowedFile& file, OpenedFile& opened) {
-  std::string ignored;
-  return OpenReadOnlyFile(file.path.c_str(), opened.file, &ignored) &&
-         opened.file.kind == ReadOnlyFileKind::Regular;
+// Reads the next complete lines: the steps and rows they add go into
+// `batch` when there is one, the position moves past them, and the rows
+// decided on are forgotten.
+void TakeLines(FollowedFile& file, std::string_view lines, RunBatch* batch) {
+  ParseDataBytes(file.contents, lines);
+  if (batch != nullptr) {
+    AddSteps(file, *batch);
+  }
+  KeepRows(file, batch != nullptr ? &batch->samplesCopy : nullptr);
+  const std::vector<DataStep>& steps = file.contents.steps;
+  const bool sameLastStep = steps.size() == file.stepsStored;
+  file.lastStepDated = steps.empty() || (sameLastStep && file.lastStepDated) ||
+                       StepHasRow(file.contents, steps.size() - 1);
+  file.stepsStored = steps.size();
+  file.position += lines.size();
+  file.lastLine = std::string(LastLine(lines));
+  ForgetKeptRows(file);
+}
+
+bool OpenFile(FollowedFile& file, OpenedFile& opened) {
+  std::string problem;
+  if (!OpenReadOnlyFile(file.path.c_str(), opened.file, &problem)) {
+    NoteFileState(file, LogLevel::kWarning, "cannot be read: " + problem);
+    return false;
+  }
+  return opened.file.kind == ReadOnlyFileKind::Regular;
 }
 
 void RememberLook(FollowedFile& file, const ReadOnlyFile& opened) {
@@ -224,36 +277,42 @@ bool SameAsLastLook(const FollowedFile& file, const ReadOnlyFile& opened) {
          file.inode == opened.inode;
 }
 
-// The file's header is the run's, and the lines of its first bytes as far as
-// the run had read give exactly the rows the database holds: the run goes on
-// from there.
+bool SameHeader(const DataFileContents& header, const StoredRun& stored) {
+  return header.channel == stored.channel && header.year == stored.date.year &&
+         header.month == stored.date.month && header.day == stored.date.day;
+}
+
+// The file's header is the run's, and its lines as far as the run had read
+// them give exactly the rows the database holds: the run goes on from there.
 bool Continues(FollowedFile& file, const ReadOnlyFile& opened, const DataFileContents& header,
                const StoredRun& stored) {
-  std::string text;
-  if (header.channel != stored.channel || header.year != stored.date.year ||
-      header.month != stored.date.month || header.day != stored.date.day ||
-      stored.bytesRead < 0 || static_cast<std::uint64_t>(stored.bytesRead) > opened.size ||
-      !ReadAt(opened, 0, static_cast<std::size_t>(stored.bytesRead), text) ||
-      CompleteLines(text).size() != text.size()) {
+  if (!SameHeader(header, stored) || stored.bytesRead < 0 ||
+      static_cast<std::uint64_t>(stored.bytesRead) > opened.size) {
     return false;
   }
   FollowedFile trial;
   trial.path = file.path;
   trial.runId = stored.runId;
-  ParseDataBytes(trial.contents, text);
-  KeepRows(trial, nullptr);
+  const auto end = static_cast<std::uint64_t>(stored.bytesRead);
+  std::string text;
+  while (trial.position < end) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(end - trial.position, kBatchBytes));
+    if (!ReadAt(opened, trial.position, count, text) || text.size() != count) {
+      return false;
+    }
+    const std::string_view lines = CompleteLines(text);
+    if (lines.empty() || (trial.position + count == end && lines.size() != count)) {
+      return false;
+    }
+    TakeLines(trial, lines, nullptr);
+  }
   const RowKeeping& keeping = trial.keeping;
   if (keeping.rowsStored != stored.rowsStored || keeping.hasKept != stored.hasSample ||
       (keeping.hasKept && !(keeping.highest == stored.lastSample))) {
     return false;
   }
   trial.stage = FileStage::Following;
-  trial.position = text.size();
-  trial.lastLine = std::string(LastLine(text));
-  trial.stepsStored = trial.contents.steps.size();
-  trial.lastStepDated =
-      trial.contents.steps.empty() || StepHasRow(trial.contents, trial.contents.steps.size() - 1);
-  trial.notDataLogged = file.notDataLogged;
+  trial.stateLogged = file.stateLogged;
   RememberLook(trial, opened);
   file = std::move(trial);
   return true;
@@ -302,16 +361,13 @@ FileSyncResult Discover(PGconn* connection, int64_t station, FollowedFile& file,
   DataFileContents header;
   const HeaderVerdict verdict = ExamineHeader(start, header);
   if (verdict == HeaderVerdict::Data) {
+    file.stateLogged.clear();
     return OpenRun(connection, station, file, opened.file, header, problem);
   }
   RememberLook(file, opened.file);
   if (verdict == HeaderVerdict::NotData) {
     file.stage = FileStage::NotData;
-    if (!file.notDataLogged) {
-      LogEvent(LogLevel::kWarning, kLogPart, "%s: not a data file (no data-file header); skipped",
-               file.path.c_str());
-      file.notDataLogged = true;
-    }
+    NoteFileState(file, LogLevel::kWarning, "not a data file (no data-file header); skipped");
   }
   return FileSyncResult::Idle;
 }
@@ -335,22 +391,19 @@ FileSyncResult StoreLines(PGconn* connection, FollowedFile& file, std::string_vi
   batch.bytesBefore = static_cast<int64_t>(file.position);
   batch.rowsBefore = file.keeping.rowsStored;
   const int64_t leftOutBefore = file.keeping.rowsLeftOut;
-  ParseDataBytes(file.contents, lines);
-  AddSteps(file, batch);
-  KeepRows(file, &batch.samplesCopy);
-  batch.bytesAfter = batch.bytesBefore + static_cast<int64_t>(lines.size());
+  TakeLines(file, lines, &batch);
+  batch.bytesAfter = static_cast<int64_t>(file.position);
   batch.rowsAfter = file.keeping.rowsStored;
   const BatchResult stored = StoreRunBatch(connection, batch, problem);
   if (stored != BatchResult::Stored) {
     if (stored == BatchResult::Moved) {
-      LogEvent(LogLevel::kWarning, kLogPart, "%s: run %" PRId64 " moved on without us; looked up again",
+      LogEvent(LogLevel::kWarning, kLogPart,
+               "%s: run %" PRId64 " was moved on by another copy; looked up again",
                file.path.c_str(), file.runId);
     }
     StartFileOver(file);
     return stored == BatchResult::Moved ? FileSyncResult::Progress : FileSyncResult::Failed;
   }
-  file.position += lines.size();
-  file.lastLine = std::string(LastLine(lines));
   if (file.keeping.rowsLeftOut != leftOutBefore) {
     LogEvent(LogLevel::kWarning, kLogPart,
              "%s: %" PRId64 " rows earlier than the row before them left out", file.path.c_str(),
@@ -375,8 +428,8 @@ FileSyncResult Follow(PGconn* connection, FollowedFile& file, std::string& probl
     return FileSyncResult::Idle;
   }
   std::string text;
-  const std::size_t count =
-      static_cast<std::size_t>(std::min<std::uint64_t>(opened.file.size - file.position, kBatchBytes));
+  const auto count = static_cast<std::size_t>(
+      std::min<std::uint64_t>(opened.file.size - file.position, kBatchBytes));
   if (!ReadAt(opened.file, file.position, count, text)) {
     return FileSyncResult::Idle;
   }
@@ -398,7 +451,7 @@ FileSyncResult Follow(PGconn* connection, FollowedFile& file, std::string& probl
 void StartFileOver(FollowedFile& file) {
   FollowedFile fresh;
   fresh.path = std::move(file.path);
-  fresh.notDataLogged = file.notDataLogged;
+  fresh.stateLogged = std::move(file.stateLogged);
   file = std::move(fresh);
 }
 

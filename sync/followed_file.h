@@ -22,7 +22,7 @@ enum class FileStage {
 // number (a sample rate of 0 logs every service), a row earlier than the one
 // before (a clock set back) is left out, since its key may already be taken.
 struct RowKeeping {
-  std::size_t rowsLooked = 0;  // rows of the contents decided on
+  std::size_t rowsLooked = 0;  // rows of `contents.rows` decided on
   std::size_t step = 0;        // the step of row `rowsLooked`, counted from 1; 0 before any
   int64_t rowsStored = 0;
   int64_t rowsLeftOut = 0;
@@ -34,12 +34,14 @@ struct RowKeeping {
 struct FollowedFile {
   std::string path;
   FileStage stage = FileStage::Unread;
-  bool notDataLogged = false;
+  std::string stateLogged;  // the last line logged about what the file is
   std::uint64_t seenSize = 0;  // size and identity when last looked at
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   int64_t runId = 0;
-  DataFileContents contents;  // the complete lines before `position`
+  // The complete lines before `position`, without the rows already stored:
+  // what the reader needs to go on.
+  DataFileContents contents;
   std::uint64_t position = 0;
   std::string lastLine;  // the last of those lines, CR LF included
   RowKeeping keeping;

@@ -73,10 +73,9 @@ ParsedCommandLine ParseSyncCommandLine(int argc, char** argv) {
       parsed.action = SyncAction::PrintSchema;
     } else if (argument == "--once") {
       options.once = true;
-    } else if (TakeValue(argc, argv, index, "--database", options.database, missing) ||
-               TakeValue(argc, argv, index, "--station", options.station, missing) ||
-               TakeValue(argc, argv, index, "--log", options.logPath, missing)) {
-    } else {
+    } else if (!TakeValue(argc, argv, index, "--database", options.database, missing) &&
+               !TakeValue(argc, argv, index, "--station", options.station, missing) &&
+               !TakeValue(argc, argv, index, "--log", options.logPath, missing)) {
       return UsageError("unknown option " + std::string(argument));
     }
     if (missing) {
