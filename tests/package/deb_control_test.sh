@@ -28,7 +28,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libfltk1.3; do
+for library in libc6 libstdc++6 libfltk1.3 libpq5; do
   [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
     fail "Depends has no $library: $depends"
 done
@@ -38,7 +38,8 @@ summary=$(field Description | head -n 1)
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for file in ./usr/bin/telvorant ./usr/bin/plotan ./usr/share/man/man1/telvorant.1.gz \
-  ./usr/share/applications/telvorant.desktop ./usr/share/doc/telvorant/LICENSE; do
+  ./usr/share/applications/telvorant.desktop ./usr/share/doc/telvorant/LICENSE \
+  ./usr/bin/telvorant-sync ./usr/lib/systemd/user/telvorant-sync.service; do
   grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
 exit $status

@@ -31,7 +31,7 @@ for program in "$usr"/bin/*; do
   [ "$said" = "$name $version" ] || fail "$name --version says '$said'"
 done
 
-for name in telvorant plotan; do
+for name in telvorant plotan telvorant-sync; do
   page=$usr/share/man/man1/$name.1.gz
   if ! gzip -t "$page" 2>/dev/null; then
     fail "$name has no manual page"
@@ -62,6 +62,11 @@ for entry in "$usr"/share/applications/*.desktop; do
     [ "$(png_size "$picture")" = "$folder" ] || fail "$picture is not $folder"
   done
 done
+
+unit=$usr/lib/systemd/user/telvorant-sync.service
+grep -qx 'ExecStart=/usr/bin/telvorant-sync $TELVORANT_SYNC_OPTIONS' "$unit" ||
+  fail "telvorant-sync.service does not start the installed program"
+grep -qx 'EnvironmentFile=%h/.config/telvorant/sync.env' "$unit" || fail "telvorant-sync.service: no options file"
 
 viewer=$usr/share/applications/plotan.desktop
 grep -q '^MimeType=.*application/x-telvorant-data;' "$viewer" || fail "plotan takes no data files"
