@@ -32,6 +32,8 @@ inline constexpr uint16_t kRange100mA = 0x2000;      // up to 100 mA, code in 10
 inline constexpr uint16_t kRange1000mA = 0x4000;     // above 100 mA, code in mA
 inline constexpr uint16_t kPolarityCharge = 0x0400;  // set for currents above 0
 inline constexpr uint16_t kMagnitudeMask = 0x03FF;   // magnitude code
+// Full scale of the top range; larger currents are clamped near it.
+inline constexpr double kLargestRangeMilliamperes = 1000.0;
 
 // The selection word of converter input 0..29: one bit per group of eight
 // inputs in bits 3 to 6, the input within its group in bits 0 to 2.

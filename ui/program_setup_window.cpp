@@ -11,6 +11,7 @@
 #include "settings/program_setup.h"
 #include "settings/step_parameters.h"
 #include "ui/owner_window.h"
+#include "ui/program_setup_slips.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
 
@@ -165,6 +166,9 @@ void ApplySetup(HWND window, int16_t channel) {
   if (!CollectChannelSetup(window, channel, false, failingField)) {
     MessageBoxA(window, kInvalidEntryText, kInvalidEntryTitle, MB_ICONERROR);
     SetFocus(GetDlgItem(window, failingField));
+    return;
+  }
+  if (!ConfirmProgramSlips(window)) {
     return;
   }
   CollectChannelSetup(window, channel, true, failingField);

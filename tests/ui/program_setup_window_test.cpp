@@ -66,6 +66,15 @@ void StoreStep(int16_t channel, int16_t step, StepKind kind, const StepFieldText
   ASSERT_TRUE(ValidateStepFields(channel, step, true, kind, texts, {true, true, true, true}));
 }
 
+// One row as typed; a null current is not typed (the kind disables it).
+struct RowEntry {
+  int step;
+  StepKind kind;
+  const char* current;
+  const char* uLow;
+  const char* uUp;
+};
+
 class ProgramSetupWindowTest : public ProgramWindowsTest {
  protected:
   void SetUp() override {
@@ -105,6 +114,15 @@ class ProgramSetupWindowTest : public ProgramWindowsTest {
     ASSERT_TRUE(ChooseItem(GetDlgItem(window, FieldId(step, kKindListOffset)),
                            static_cast<int>(kind)));
     ProcessPendingMessages();
+  }
+
+  static void TypeRow(HWND window, const RowEntry& row) {
+    ChooseKind(window, row.step, row.kind);
+    if (row.current != nullptr) {
+      Type(window, FieldId(row.step, kCurrentFieldOffset), row.current);
+    }
+    Type(window, FieldId(row.step, kLowerLimitFieldOffset), row.uLow);
+    Type(window, FieldId(row.step, kUpperLimitFieldOffset), row.uUp);
   }
 
   static void Click(HWND window, int id) {
@@ -294,9 +312,14 @@ TEST_F(ProgramSetupWindowTest, SetStoresTypedTextsAndNumbersAndTheNextOpeningSho
   Type(window, FieldId(2, kLowerLimitFieldOffset), "-2.5e1");
   ChooseKind(window, 3, StepKind::Cycle);
   ClearShownRecords();
+  AnswerNextMessageBox(IDYES);
   Click(window, kSetButtonId);
 
-  EXPECT_TRUE(ShownMessageBoxes().empty());
+  // A lower limit of -25 mV is asked about; Yes sets the program as entered.
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text,
+            "Idle step 2 has a lower limit of -25 mV: limits are in millivolts\n\n"
+            "Set the program anyway?");
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(ControlTakesInput(owner));
   const ChannelRecord& channel = Channels[1];
@@ -373,6 +396,109 @@ TEST_F(ProgramSetupWindowTest, InvalidEntryShowsTheErrorFocusesItsFieldAndStores
     EXPECT_EQ(ProgramDump(1), before);
     Click(window, kCancelButtonId);
   }
+}
+
+// Each case is a program that validates but is probably a slip: "Set" lists
+// every slip in one box, and No leaves the window open with the focus on the
+// first listed field and the channel unchanged.
+TEST_F(ProgramSetupWindowTest, SetAsksAboutProbableSlipsAndNoChangesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<RowEntry> rows;
+    std::vector<std::string> lines;
+    int focusField;
+  };
+  const Case cases[] = {
+      {"discharge with a positive current",
+       {{3, StepKind::Discharge, "150", "3000", ""}},
+       {"Discharge step 3 has a positive current: it will charge the cell"},
+       FieldId(3, kCurrentFieldOffset)},
+      {"charge with a negative current",
+       {{1, StepKind::Charge, "-0.5", "", "4200"}},
+       {"Charge step 1 has a negative current: it will discharge the cell"},
+       FieldId(1, kCurrentFieldOffset)},
+      {"limits typed in volts",
+       {{2, StepKind::Charge, "500", "3", "4.2"}},
+       {"Charge step 2 has a lower limit of 3 mV: limits are in millivolts",
+        "Charge step 2 has an upper limit of 4.2 mV: limits are in millivolts"},
+       FieldId(2, kLowerLimitFieldOffset)},
+      {"lower limit above the upper",
+       {{1, StepKind::Idle, nullptr, "3700", "3600"}},
+       {"Idle step 1 has its lower limit above its upper limit: it ends at its first sample"},
+       FieldId(1, kLowerLimitFieldOffset)},
+      {"current beyond the largest range, and its sign",
+       {{4, StepKind::Discharge, "1500", "", ""}},
+       {"Discharge step 4 has a positive current: it will charge the cell",
+        "Discharge step 4 has a current of 1500 mA, above the board's largest range of 1000 mA"},
+       FieldId(4, kCurrentFieldOffset)},
+      {"slips of several rows in row order",
+       {{2, StepKind::Discharge, "-1000.5", "", ""}, {1, StepKind::Charge, "500", "", "4.1"}},
+       {"Charge step 1 has an upper limit of 4.1 mV: limits are in millivolts",
+        "Discharge step 2 has a current of -1000.5 mA, above the board's largest range of 1000 mA"},
+       FieldId(1, kUpperLimitFieldOffset)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND window = Open(1);
+    const std::string before = ProgramDump(1);
+    Type(window, kSampleRateFieldId, "10");
+    for (const RowEntry& row : c.rows) {
+      TypeRow(window, row);
+    }
+    ClearShownRecords();
+    AnswerNextMessageBox(IDNO);
+    Click(window, kSetButtonId);
+
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    const ShownMessageBox& box = ShownMessageBoxes()[0];
+    std::string expected;
+    for (const std::string& line : c.lines) {
+      expected += line + "\n";
+    }
+    EXPECT_EQ(box.text, expected + "\nSet the program anyway?");
+    EXPECT_EQ(box.title, "Check the program");
+    EXPECT_EQ(box.style, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    EXPECT_EQ(box.owner, window);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, c.focusField));
+    EXPECT_EQ(ProgramDump(1), before);
+    Click(window, kCancelButtonId);
+  }
+}
+
+// The edges of each rule, and texts of fields the kind does not use.
+TEST_F(ProgramSetupWindowTest, PlausibleProgramIsSetWithoutAsking) {
+  const HWND window = Open(1);
+  Type(window, kSampleRateFieldId, "10");
+  const RowEntry rows[] = {
+      {1, StepKind::Charge, "1000", "0", "100"},
+      {2, StepKind::Discharge, "-1000", "100", ""},
+      {3, StepKind::Idle, nullptr, "3700", "3700"},
+      {4, StepKind::Charge, "0", "", "4200"},
+  };
+  for (const RowEntry& row : rows) {
+    TypeRow(window, row);
+  }
+  TypeRow(window, {5, StepKind::Charge, "-5", "", "4.2"});
+  ChooseKind(window, 5, StepKind::Cycle);
+  ClearShownRecords();
+  Click(window, kSetButtonId);
+
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(Channels[1].steps[2].current, -1000.0);
+}
+
+// An invalid entry is refused before any slip is asked about.
+TEST_F(ProgramSetupWindowTest, RefusalComesBeforeTheSlips) {
+  const HWND window = Open(1);
+  Type(window, kSampleRateFieldId, "10");
+  ChooseKind(window, 1, StepKind::Discharge);
+  Type(window, FieldId(1, kCurrentFieldOffset), "500");
+  ChooseKind(window, 2, StepKind::Charge);
+  Type(window, FieldId(2, kCurrentFieldOffset), "abc");
+  SetExpectingError(window);
+  EXPECT_EQ(GetFocus(), GetDlgItem(window, FieldId(2, kCurrentFieldOffset)));
 }
 
 TEST_F(ProgramSetupWindowTest, RowLeftAloneIsNeitherCheckedNorStored) {
