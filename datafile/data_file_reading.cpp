@@ -32,6 +32,19 @@ std::string SizeText(std::uint64_t bytes) {
   return text;
 }
 
+// Limits are set in binary units and named so: "1 GiB".
+std::string LimitText(std::uint64_t bytes) {
+  constexpr std::uint64_t kMebibyte = 1 << 20;
+  constexpr std::uint64_t kGibibyte = kMebibyte << 10;
+  if (bytes % kGibibyte == 0) {
+    return std::to_string(bytes / kGibibyte) + " GiB";
+  }
+  if (bytes % kMebibyte == 0) {
+    return std::to_string(bytes / kMebibyte) + " MiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
 // The file under the name is no longer the one read: another file, shorter,
 // or different in its first bytes.
 bool WasReplaced(const OpenedFile& opened, const DataFileContents& contents) {
@@ -110,7 +123,7 @@ DataReadResult ReadDataFileNews(const char* path, DataFileContents& contents,
   if (!RowsWouldFit(target, opened.file.size, limits)) {
     *problem = std::string(path) + ": " + SizeText(opened.file.size) + " (" +
                std::to_string(opened.file.size) + " bytes) is more than the " +
-               SizeText(limits.memoryBytes) + " memory limit for its rows allows";
+               LimitText(limits.memoryBytes) + " memory limit for its rows allows";
     return DataReadResult::TooLarge;
   }
   target.device = opened.file.device;

@@ -1,299 +1,382 @@
+// The one drawing function for plots: it knows the picture and a cairo
+// context, nothing of where the pixels go.
 #include "viewer/plot_drawing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace {
 
-constexpr double kSecondsPerHour = 3600.0;
-constexpr double kSmallestSpanHours = 1.0 / 60.0;  // one minute
-constexpr double kLargestSpanHours = 4294967296.0 / kSecondsPerHour;  // all of 32-bit seconds
-constexpr double kFitSpanHours = 0.1;  // an empty or short run
-constexpr double kFlatRangeMillivolts = 50.0;
-constexpr double kRangePadding = 0.05;
+constexpr double kTitleSize = 13.0;
+constexpr double kTextSize = 11.0;
+constexpr double kMarkTextSize = 10.0;
+constexpr double kTickLength = 4.0;
+constexpr int kWantedXTicks = 8;
+constexpr int kWantedYTicks = 6;
+constexpr double kMarkerRadius = 3.2;
+constexpr double kLegendSample = 18.0;
 
-constexpr int kMarginLeft = 54;
-constexpr int kMarginRight = 14;
-constexpr int kMarginTop = 34;
-constexpr int kMarginBottom = 32;
-constexpr int kTickLength = 4;
-constexpr int kWantedTicks = 6;
-constexpr int kDash = 3;
-constexpr int kFarOutside = 2000;  // how far past the area a clipped line may reach
-constexpr int kLoneRowReach = 2;   // how far the mark of a run's only row reaches around it
+constexpr Colour kTextColour{0.0, 0.0, 0.0};
+constexpr Colour kNoteColour{0.35, 0.35, 0.35};
+constexpr Colour kFrameColour{0.25, 0.25, 0.25};
+constexpr Colour kGridColour{0.90, 0.90, 0.90};
+constexpr Colour kCycleColour{0.15, 0.50, 0.15};
+constexpr Colour kStepColour{0.72, 0.72, 0.72};
 
-constexpr uint32_t kTextColour = 0x000000;
-constexpr uint32_t kFrameColour = 0x404040;
-constexpr uint32_t kGridColour = 0xE4E4E4;
-constexpr uint32_t kCycleColour = 0x208020;
-constexpr uint32_t kStepColour = 0x909090;
-constexpr uint32_t kStepLabelColour = 0x606060;
+void SetColour(cairo_t* cairo, const Colour& colour, double alpha = 1.0) {
+  cairo_set_source_rgba(cairo, colour.red, colour.green, colour.blue, alpha);
+}
 
-// A tick step of 1, 2 or 5 times a power of ten that gives about `wanted` ticks.
-double TickStep(double range, int wanted) {
-  const double raw = range / wanted;
+double TextWidth(cairo_t* cairo, const std::string& text) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cairo, text.c_str(), &extents);
+  return extents.x_advance;
+}
+
+void ShowText(cairo_t* cairo, double x, double y, const std::string& text) {
+  cairo_move_to(cairo, x, y);
+  cairo_show_text(cairo, text.c_str());
+}
+
+int DecimalsFor(double step) {
+  int decimals = 0;
+  while (decimals < 6 && step * std::pow(10.0, decimals) < 0.999) {
+    ++decimals;
+  }
+  return decimals;
+}
+
+std::string TickText(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value) < 1e-12 ? 0.0 : value);
+  return text;
+}
+
+bool UsableRange(const Range& range) {
+  return std::isfinite(range.low) && std::isfinite(range.high) && range.high > range.low;
+}
+
+// Tick positions across `range`, at most a few hundred whatever the range.
+std::vector<double> Ticks(const Range& range, int wanted, int& decimals) {
+  std::vector<double> ticks;
+  decimals = 0;
+  if (!UsableRange(range)) {
+    return ticks;
+  }
+  const double step = TickStep(range.high - range.low, wanted);
+  decimals = DecimalsFor(step);
+  for (double tick = std::ceil(range.low / step) * step;
+       tick <= range.high + step * 1e-9 && ticks.size() < 200; tick += step) {
+    ticks.push_back(tick);
+  }
+  return ticks;
+}
+
+void DrawXAxis(cairo_t* cairo, const Picture& picture, const PlotArea& area,
+               std::vector<LabelBox>& taken) {
+  int decimals = 0;
+  UseViewerFont(cairo, kTextSize);
+  for (const double tick : Ticks(picture.x, kWantedXTicks, decimals)) {
+    const double x = std::round(PixelX(area, picture.x, tick)) + 0.5;
+    SetColour(cairo, kGridColour);
+    cairo_move_to(cairo, x, area.top);
+    cairo_line_to(cairo, x, area.bottom);
+    cairo_stroke(cairo);
+    SetColour(cairo, kFrameColour);
+    cairo_move_to(cairo, x, area.bottom);
+    cairo_line_to(cairo, x, area.bottom + kTickLength);
+    cairo_stroke(cairo);
+    const std::string text = TickText(tick, decimals);
+    const double width = TextWidth(cairo, text);
+    const LabelBox box{x - width / 2, area.bottom + 6, x + width / 2, area.bottom + 19};
+    std::vector<bool> placed = PlaceLabels({box}, taken);
+    if (placed[0]) {
+      SetColour(cairo, kTextColour);
+      ShowText(cairo, box.left, area.bottom + 17, text);
+    }
+  }
+  const double width = TextWidth(cairo, picture.xLabel);
+  SetColour(cairo, kTextColour);
+  ShowText(cairo, (area.left + area.right - width) / 2, area.bottom + 34, picture.xLabel);
+}
+
+void DrawYAxis(cairo_t* cairo, const Range& range, const PlotArea& area, bool right,
+               const std::string& label, std::vector<LabelBox>& taken) {
+  int decimals = 0;
+  UseViewerFont(cairo, kTextSize);
+  const double edge = right ? area.right : area.left;
+  const double outward = right ? 1.0 : -1.0;
+  double widest = 0.0;
+  for (const double tick : Ticks(range, kWantedYTicks, decimals)) {
+    const double y = std::round(PixelY(area, range, tick)) + 0.5;
+    if (!right) {
+      SetColour(cairo, kGridColour);
+      cairo_move_to(cairo, area.left, y);
+      cairo_line_to(cairo, area.right, y);
+      cairo_stroke(cairo);
+    }
+    SetColour(cairo, kFrameColour);
+    cairo_move_to(cairo, edge, y);
+    cairo_line_to(cairo, edge + outward * kTickLength, y);
+    cairo_stroke(cairo);
+    const std::string text = TickText(tick, decimals);
+    const double width = TextWidth(cairo, text);
+    widest = std::max(widest, width);
+    const double left = right ? edge + 7 : edge - 7 - width;
+    const LabelBox box{left, y - 7, left + width, y + 6};
+    if (PlaceLabels({box}, taken)[0]) {
+      SetColour(cairo, kTextColour);
+      ShowText(cairo, left, y + 4, text);
+    }
+  }
+  cairo_save(cairo);
+  const double x = right ? edge + 14 + widest : edge - 14 - widest;
+  const double width = TextWidth(cairo, label);
+  cairo_translate(cairo, x, (area.top + area.bottom) / 2);
+  cairo_rotate(cairo, right ? M_PI / 2 : -M_PI / 2);
+  SetColour(cairo, kTextColour);
+  ShowText(cairo, -width / 2, right ? -2 : 0, label);
+  cairo_restore(cairo);
+}
+
+void ClipToArea(cairo_t* cairo, const PlotArea& area) {
+  cairo_rectangle(cairo, area.left, area.top, area.right - area.left, area.bottom - area.top);
+  cairo_clip(cairo);
+}
+
+// One line per pixel column at most: marks closer than that look like one.
+void DrawMarkLines(cairo_t* cairo, const Picture& picture, const PlotArea& area, bool cycles) {
+  SetColour(cairo, cycles ? kCycleColour : kStepColour);
+  cairo_set_line_width(cairo, 1.0);
+  double lastColumn = -1e300;
+  for (const Mark& mark : picture.marks) {
+    if (mark.cycle != cycles) {
+      continue;
+    }
+    const double column = std::round(PixelX(area, picture.x, mark.x));
+    if (column == lastColumn || column < area.left || column > area.right) {
+      continue;
+    }
+    lastColumn = column;
+    cairo_move_to(cairo, column + 0.5, area.top);
+    cairo_line_to(cairo, column + 0.5, area.bottom);
+  }
+  cairo_stroke(cairo);
+}
+
+void DrawLine(cairo_t* cairo, const Series& series, const PlotArea& area, const Range& xRange,
+              const Range& yRange) {
+  bool open = false;
+  for (const PlotPoint& point : series.points) {
+    if (std::isnan(point.x) || std::isnan(point.y)) {
+      open = false;
+      continue;
+    }
+    const double x = PixelX(area, xRange, point.x);
+    const double y = PixelY(area, yRange, point.y);
+    if (open) {
+      cairo_line_to(cairo, x, y);
+    } else {
+      cairo_move_to(cairo, x, y);
+      open = true;
+    }
+  }
+  cairo_stroke(cairo);
+}
+
+void MarkerPath(cairo_t* cairo, SeriesStyle style, double x, double y) {
+  if (style == SeriesStyle::Triangles) {
+    const double r = kMarkerRadius * 1.2;
+    cairo_move_to(cairo, x, y - r);
+    cairo_line_to(cairo, x + r, y + r * 0.8);
+    cairo_line_to(cairo, x - r, y + r * 0.8);
+    cairo_close_path(cairo);
+  } else {
+    cairo_new_sub_path(cairo);
+    cairo_arc(cairo, x, y, kMarkerRadius, 0, 2 * M_PI);
+  }
+}
+
+void DrawMarkers(cairo_t* cairo, const Series& series, const PlotArea& area, const Range& xRange,
+                 const Range& yRange) {
+  for (std::size_t index = 0; index < series.points.size(); ++index) {
+    const PlotPoint& point = series.points[index];
+    if (std::isnan(point.x) || std::isnan(point.y)) {
+      continue;
+    }
+    MarkerPath(cairo, series.style, PixelX(area, xRange, point.x), PixelY(area, yRange, point.y));
+    if (series.lastPointOpen && index + 1 == series.points.size()) {
+      cairo_stroke(cairo);
+    } else {
+      cairo_fill(cairo);
+    }
+  }
+}
+
+void ApplyLineStyle(cairo_t* cairo, const Series& series) {
+  cairo_set_line_width(cairo, series.lineWidth);
+  cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+  const double dashes[] = {5.0, 3.0};
+  cairo_set_dash(cairo, dashes, series.style == SeriesStyle::DashedLine ? 2 : 0, 0.0);
+}
+
+void DrawSeries(cairo_t* cairo, const Picture& picture, const PlotArea& area) {
+  for (const Series& series : picture.series) {
+    const Range& yRange = series.rightAxis ? picture.right : picture.left;
+    if (!UsableRange(picture.x) || !UsableRange(yRange)) {
+      continue;
+    }
+    SetColour(cairo, series.colour);
+    ApplyLineStyle(cairo, series);
+    if (series.style == SeriesStyle::Line || series.style == SeriesStyle::DashedLine) {
+      DrawLine(cairo, series, area, picture.x, yRange);
+    } else {
+      DrawMarkers(cairo, series, area, picture.x, yRange);
+    }
+  }
+  cairo_set_dash(cairo, nullptr, 0, 0.0);
+}
+
+struct MarkLabel {
+  const Mark* mark;
+  LabelBox box;
+};
+
+// Every mark's label where it would go, cycles first; those that would leave
+// the plot area are not candidates. The mark font must be set.
+std::vector<MarkLabel> MarkLabelCandidates(cairo_t* cairo, const Picture& picture) {
+  const PlotArea area = PlotAreaOf(picture.width, picture.height);
+  std::vector<MarkLabel> candidates;
+  for (const bool cycles : {true, false}) {
+    for (const Mark& mark : picture.marks) {
+      if (mark.cycle != cycles || mark.label.empty()) {
+        continue;
+      }
+      const double x = PixelX(area, picture.x, mark.x) + 2.0;
+      const double top = area.top + (cycles ? 2.0 : 15.0);
+      const double width = TextWidth(cairo, mark.label);
+      if (x >= area.left && x + width <= area.right) {
+        candidates.push_back(MarkLabel{&mark, LabelBox{x, top, x + width, top + 12.0}});
+      }
+    }
+  }
+  return candidates;
+}
+
+std::vector<bool> PlaceMarkLabels(const std::vector<MarkLabel>& candidates,
+                                  std::vector<LabelBox>& taken) {
+  std::vector<LabelBox> boxes;
+  boxes.reserve(candidates.size());
+  for (const MarkLabel& candidate : candidates) {
+    boxes.push_back(candidate.box);
+  }
+  return PlaceLabels(boxes, taken);
+}
+
+void DrawMarkLabels(cairo_t* cairo, const Picture& picture) {
+  UseViewerFont(cairo, kMarkTextSize);
+  const std::vector<MarkLabel> candidates = MarkLabelCandidates(cairo, picture);
+  std::vector<LabelBox> taken;
+  const std::vector<bool> placed = PlaceMarkLabels(candidates, taken);
+  for (std::size_t index = 0; index < candidates.size(); ++index) {
+    if (placed[index]) {
+      SetColour(cairo, candidates[index].mark->cycle ? kCycleColour : kNoteColour);
+      ShowText(cairo, candidates[index].box.left, candidates[index].box.bottom - 2.5,
+               candidates[index].mark->label);
+    }
+  }
+}
+
+void DrawLegend(cairo_t* cairo, const Picture& picture, const PlotArea& area) {
+  UseViewerFont(cairo, kTextSize);
+  double x = area.right;
+  const double y = area.top - 10;
+  for (auto series = picture.series.rbegin(); series != picture.series.rend(); ++series) {
+    if (series->legend.empty()) {
+      continue;
+    }
+    x -= TextWidth(cairo, series->legend);
+    SetColour(cairo, kTextColour);
+    ShowText(cairo, x, y + 4, series->legend);
+    x -= 4;
+    SetColour(cairo, series->colour);
+    ApplyLineStyle(cairo, *series);
+    if (series->style == SeriesStyle::Line || series->style == SeriesStyle::DashedLine) {
+      cairo_move_to(cairo, x - kLegendSample, y);
+      cairo_line_to(cairo, x, y);
+      cairo_stroke(cairo);
+    } else {
+      MarkerPath(cairo, series->style, x - kLegendSample / 2, y);
+      cairo_fill(cairo);
+    }
+    cairo_set_dash(cairo, nullptr, 0, 0.0);
+    x -= kLegendSample + 14;
+  }
+}
+
+void DrawTitle(cairo_t* cairo, const Picture& picture, const PlotArea& area) {
+  UseViewerFont(cairo, kTitleSize, true);
+  SetColour(cairo, kTextColour);
+  ShowText(cairo, area.left, 18, picture.title);
+  if (!picture.note.empty()) {
+    UseViewerFont(cairo, kTextSize);
+    SetColour(cairo, kNoteColour);
+    ShowText(cairo, area.left, area.top - 22, picture.note);
+  }
+}
+
+}  // namespace
+
+void UseViewerFont(cairo_t* cairo, double size, bool bold) {
+  cairo_select_font_face(cairo, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cairo, size);
+}
+
+double TickStep(double span, int wanted) {
+  const double raw = span / wanted;
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   const double scaled = raw / power;
   const double nice = scaled < 1.5 ? 1.0 : scaled < 3.5 ? 2.0 : scaled < 7.5 ? 5.0 : 10.0;
   return nice * power;
 }
 
-int DecimalsFor(double step) {
-  int decimals = 0;
-  while (decimals < 4 && step * std::pow(10.0, decimals) < 0.999) {
-    ++decimals;
+std::vector<LabelBox> PlacedMarkLabels(cairo_t* cairo, const Picture& picture) {
+  cairo_save(cairo);
+  UseViewerFont(cairo, kMarkTextSize);
+  std::vector<LabelBox> taken;
+  PlaceMarkLabels(MarkLabelCandidates(cairo, picture), taken);
+  cairo_restore(cairo);
+  return taken;
+}
+
+void DrawPicture(cairo_t* cairo, const Picture& picture) {
+  const PlotArea area = PlotAreaOf(picture.width, picture.height);
+  cairo_save(cairo);
+  cairo_set_source_rgb(cairo, 1.0, 1.0, 1.0);
+  cairo_paint(cairo);
+  cairo_set_line_width(cairo, 1.0);
+  std::vector<LabelBox> taken;
+  DrawXAxis(cairo, picture, area, taken);
+  DrawYAxis(cairo, picture.left, area, false, picture.leftLabel, taken);
+  if (!picture.rightLabel.empty()) {
+    DrawYAxis(cairo, picture.right, area, true, picture.rightLabel, taken);
   }
-  return decimals;
-}
-
-std::string NumberText(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value) < 1e-9 ? 0.0 : value);
-  return text;
-}
-
-std::string StepLabel(const DataStep& step) {
-  if (step.kind == DataStepKind::Idle) {
-    return "idle";
-  }
-  char text[40];
-  std::snprintf(text, sizeof text, "%s %g",
-                step.kind == DataStepKind::Charge ? "charge" : "discharge", step.current);
-  return text;
-}
-
-bool VoltageRangeInView(const DataFileContents& contents, const PlotView& view, double& low,
-                        double& high) {
-  bool any = false;
-  for (const DataRow& row : contents.rows) {
-    const double hours = RowHours(row);
-    if (hours < view.startHours || hours > view.startHours + view.spanHours) {
-      continue;
-    }
-    const double least = std::min(row.uc, row.uw);
-    const double most = std::max(row.uc, row.uw);
-    low = any ? std::min(low, least) : least;
-    high = any ? std::max(high, most) : most;
-    any = true;
-  }
-  return any;
-}
-
-void DrawFrameAndGrid(Raster& raster, const PlotFrame& frame) {
-  const double hourStep = TickStep(frame.endHours - frame.startHours, kWantedTicks);
-  const int hourDecimals = DecimalsFor(hourStep);
-  for (double hours = std::ceil(frame.startHours / hourStep) * hourStep;
-       hours <= frame.endHours + hourStep * 1e-6; hours += hourStep) {
-    const int x = ColumnOf(frame, hours);
-    DrawLine(raster, x, frame.top + 1, x, frame.bottom - 1, kGridColour);
-    DrawLine(raster, x, frame.bottom, x, frame.bottom + kTickLength, kFrameColour);
-    const std::string label = NumberText(hours, hourDecimals);
-    DrawText(raster, x - TextWidth(label) / 2, frame.bottom + kTickLength + 3, label, kTextColour);
-  }
-  const double voltStep = TickStep(frame.highMillivolts - frame.lowMillivolts, kWantedTicks);
-  const int voltDecimals = DecimalsFor(voltStep);
-  for (double mv = std::ceil(frame.lowMillivolts / voltStep) * voltStep;
-       mv <= frame.highMillivolts + voltStep * 1e-6; mv += voltStep) {
-    const int y = RowOf(frame, mv);
-    DrawLine(raster, frame.left + 1, y, frame.right - 1, y, kGridColour);
-    DrawLine(raster, frame.left - kTickLength, y, frame.left, y, kFrameColour);
-    const std::string label = NumberText(mv, voltDecimals);
-    DrawText(raster, frame.left - kTickLength - 3 - TextWidth(label), y - kGlyphHeight / 2, label,
-             kTextColour);
-  }
-  DrawLine(raster, frame.left, frame.top, frame.right, frame.top, kFrameColour);
-  DrawLine(raster, frame.left, frame.bottom, frame.right, frame.bottom, kFrameColour);
-  DrawLine(raster, frame.left, frame.top, frame.left, frame.bottom, kFrameColour);
-  DrawLine(raster, frame.right, frame.top, frame.right, frame.bottom, kFrameColour);
-  const std::string hoursCaption = "t, h";
-  DrawText(raster, (frame.left + frame.right - TextWidth(hoursCaption)) / 2,
-           frame.bottom + kTickLength + 3 + kGlyphHeight + 5, hoursCaption, kTextColour);
-  DrawText(raster, 4, 4 + kGlyphHeight + 4, "U, mV", kTextColour);
-}
-
-bool InView(const PlotFrame& frame, double hours) {
-  return hours >= frame.startHours && hours <= frame.endHours;
-}
-
-void DrawCycleAndStepMarks(Raster& raster, const DataFileContents& contents,
-                           const PlotFrame& frame) {
-  int labelLine = 0;
-  for (const DataStep& step : contents.steps) {
-    if (step.firstRow >= contents.rows.size()) {
-      continue;
-    }
-    const double hours = RowHours(contents.rows[step.firstRow]);
-    if (!InView(frame, hours)) {
-      continue;
-    }
-    const int x = ColumnOf(frame, hours);
-    DrawDashedVerticalLine(raster, x, frame.top + 1, frame.bottom - 1, kDash, kStepColour);
-    // Three label lines, so that the labels of steps close together do not meet.
-    DrawText(raster, x + 3, frame.top + 4 + (labelLine % 3) * (kGlyphHeight + 3), StepLabel(step),
-             kStepLabelColour);
-    ++labelLine;
-  }
-  for (const DataCycle& cycle : contents.cycles) {
-    if (cycle.firstRow >= contents.rows.size()) {
-      continue;
-    }
-    const double hours = RowHours(contents.rows[cycle.firstRow]);
-    if (!InView(frame, hours)) {
-      continue;
-    }
-    const int x = ColumnOf(frame, hours);
-    DrawLine(raster, x, frame.top - 3, x, frame.bottom, kCycleColour);
-    const std::string label = "n=" + std::to_string(cycle.number);
-    DrawText(raster, x - TextWidth(label) / 2, frame.top - kGlyphHeight - 5, label, kCycleColour);
-  }
-}
-
-int Bounded(int value, int low, int high) {
-  return std::clamp(value, low - kFarOutside, high + kFarOutside);
-}
-
-// A value on the segment from (h0, v0) to (h1, v1) at `hours`.
-double ValueAt(double h0, double v0, double h1, double v1, double hours) {
-  return h1 == h0 ? v0 : v0 + (v1 - v0) * (hours - h0) / (h1 - h0);
-}
-
-void DrawSegment(Raster& raster, const PlotFrame& frame, double h0, double v0, double h1, double v1,
-                 uint32_t colour) {
-  if ((h0 < frame.startHours && h1 < frame.startHours) ||
-      (h0 > frame.endHours && h1 > frame.endHours)) {
-    return;
-  }
-  const double from = std::max(std::min(h0, h1), frame.startHours);
-  const double to = std::min(std::max(h0, h1), frame.endHours);
-  DrawLine(raster, ColumnOf(frame, from),
-           Bounded(RowOf(frame, ValueAt(h0, v0, h1, v1, from)), frame.top, frame.bottom),
-           ColumnOf(frame, to),
-           Bounded(RowOf(frame, ValueAt(h0, v0, h1, v1, to)), frame.top, frame.bottom), colour);
-}
-
-void DrawSeries(Raster& raster, const DataFileContents& contents, const PlotFrame& frame,
-                double DataRow::*value, uint32_t colour) {
-  SetClip(raster, RasterClip{frame.left + 1, frame.top + 1, frame.right, frame.bottom});
-  const std::vector<DataRow>& rows = contents.rows;
-  // A lone row has no segment to show it, and at the start of the run its
-  // column is the frame's own.
-  if (rows.size() == 1 && InView(frame, RowHours(rows[0]))) {
-    FillRectangle(raster, ColumnOf(frame, RowHours(rows[0])) - kLoneRowReach,
-                  RowOf(frame, rows[0].*value) - kLoneRowReach, 2 * kLoneRowReach + 1,
-                  2 * kLoneRowReach + 1, colour);
-  }
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    DrawSegment(raster, frame, RowHours(rows[i - 1]), rows[i - 1].*value, RowHours(rows[i]),
-                rows[i].*value, colour);
-  }
-  ClipToWhole(raster);
-}
-
-// On the title's line, right-aligned, clear of the cycle labels.
-void DrawLegend(Raster& raster, const PlotFrame& frame) {
-  const struct {
-    const char* caption;
-    uint32_t colour;
-  } entries[] = {{"Uc, mV", kUcColour}, {"Uw, mV", kUwColour}};
-  int x = frame.right - 150;
-  const int y = 4;
-  for (const auto& entry : entries) {
-    FillRectangle(raster, x, y + 2, 14, 3, entry.colour);
-    DrawText(raster, x + 18, y, entry.caption, kTextColour);
-    x += 75;
-  }
-}
-
-}  // namespace
-
-double RowHours(const DataRow& row) { return row.elapsed / kSecondsPerHour; }
-
-PlotView FitAll(const DataFileContents& contents) {
-  double last = 0.0;
-  for (const DataRow& row : contents.rows) {
-    last = std::max(last, RowHours(row));
-  }
-  return PlotView{0.0, std::max(last, kFitSpanHours)};
-}
-
-PlotView ZoomedIn(const PlotView& view) {
-  const double span = std::max(view.spanHours / 2.0, kSmallestSpanHours);
-  return PlotView{view.startHours + (view.spanHours - span) / 2.0, span};
-}
-
-PlotView ZoomedOut(const PlotView& view) {
-  const double span = std::min(view.spanHours * 2.0, kLargestSpanHours);
-  return PlotView{std::max(view.startHours - (span - view.spanHours) / 2.0, 0.0), span};
-}
-
-PlotView Panned(const PlotView& view, double fraction) {
-  return PlotView{std::max(view.startHours + fraction * view.spanHours, 0.0), view.spanHours};
-}
-
-PlotFrame PlotFrameFor(const DataFileContents& contents, const PlotView& view, int width,
-                       int height) {
-  double low = 0.0;
-  double high = 0.0;
-  if (!VoltageRangeInView(contents, view, low, high)) {
-    low = 0.0;
-    high = 4000.0;
-  }
-  if (high - low < 1.0) {
-    low -= kFlatRangeMillivolts;
-    high += kFlatRangeMillivolts;
-  }
-  const double padding = (high - low) * kRangePadding;
-  return PlotFrame{kMarginLeft,
-                   kMarginTop,
-                   width - kMarginRight - 1,
-                   height - kMarginBottom - 1,
-                   view.startHours,
-                   view.startHours + view.spanHours,
-                   low - padding,
-                   high + padding};
-}
-
-int ColumnOf(const PlotFrame& frame, double hours) {
-  const double share = (hours - frame.startHours) / (frame.endHours - frame.startHours);
-  const double column = frame.left + share * (frame.right - frame.left);
-  return static_cast<int>(std::lround(std::clamp(column, -1e6, 1e6)));
-}
-
-int RowOf(const PlotFrame& frame, double millivolts) {
-  const double share =
-      (millivolts - frame.lowMillivolts) / (frame.highMillivolts - frame.lowMillivolts);
-  const double row = frame.bottom - share * (frame.bottom - frame.top);
-  return static_cast<int>(std::lround(std::clamp(row, -1e6, 1e6)));
-}
-
-Raster DrawPlot(const DataFileContents& contents, const PlotView& view, int width, int height,
-                const std::string& title) {
-  Raster raster = MakeRaster(width, height, kBackgroundColour);
-  const PlotFrame frame = PlotFrameFor(contents, view, width, height);
-  DrawText(raster, 4, 4, title, kTextColour);
-  DrawFrameAndGrid(raster, frame);
-  DrawCycleAndStepMarks(raster, contents, frame);
-  DrawSeries(raster, contents, frame, &DataRow::uc, kUcColour);
-  DrawSeries(raster, contents, frame, &DataRow::uw, kUwColour);
-  DrawLegend(raster, frame);
-  if (contents.rows.empty()) {
-    const std::string empty = "no rows yet";
-    DrawText(raster, (frame.left + frame.right - TextWidth(empty)) / 2,
-             (frame.top + frame.bottom) / 2, empty, kTextColour);
-  }
-  return raster;
-}
-
-std::string PlotTitle(const DataFileContents& contents, const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  const std::string name = slash != nullptr ? slash + 1 : path;
-  if (contents.channel == 0) {
-    return name;
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "Canal N %d   %d-%d-%d   ", contents.channel, contents.year,
-                contents.month, contents.day);
-  return text + name;
+  cairo_save(cairo);
+  ClipToArea(cairo, area);
+  DrawMarkLines(cairo, picture, area, false);
+  DrawMarkLines(cairo, picture, area, true);
+  DrawSeries(cairo, picture, area);
+  DrawMarkLabels(cairo, picture);
+  cairo_restore(cairo);
+  SetColour(cairo, kFrameColour);
+  cairo_set_line_width(cairo, 1.0);
+  cairo_rectangle(cairo, area.left + 0.5, area.top + 0.5, area.right - area.left - 1,
+                  area.bottom - area.top - 1);
+  cairo_stroke(cairo);
+  DrawTitle(cairo, picture, area);
+  DrawLegend(cairo, picture, area);
+  cairo_restore(cairo);
 }

@@ -1,50 +1,19 @@
-// The plot of a data file: both voltages against elapsed hours, the cycles
-// and steps marked, axes with ticks and labels, and a legend.
+// Drawing a picture (viewer/picture.h) onto a cairo context: axes with ticks,
+// grid, curves and points, marks with labels that never overlap, a legend.
+// The window, PNG, SVG and PDF all come from this one function.
 #pragma once
 
-#include <string>
+#include <cairo.h>
 
-#include "viewer/data_file_reading.h"
-#include "viewer/raster.h"
+#include <vector>
 
-inline constexpr uint32_t kBackgroundColour = 0xFFFFFF;
-inline constexpr uint32_t kUcColour = 0x1F4FC8;
-inline constexpr uint32_t kUwColour = 0xD02828;
+#include "viewer/label_placement.h"
+#include "viewer/picture.h"
 
-// The span of elapsed hours shown.
-struct PlotView {
-  double startHours;
-  double spanHours;
-};
-
-// Where the plot area lies in the picture and what it shows.
-struct PlotFrame {
-  int left;
-  int top;
-  int right;   // the last column inside the area
-  int bottom;  // the last row inside the area
-  double startHours;
-  double endHours;
-  double lowMillivolts;
-  double highMillivolts;
-};
-
-// From the start of the run to its last row (at least a few minutes).
-PlotView FitAll(const DataFileContents& contents);
-PlotView ZoomedIn(const PlotView& view);
-PlotView ZoomedOut(const PlotView& view);
-// `fraction` of the span to the right (negative: to the left).
-PlotView Panned(const PlotView& view, double fraction);
-
-// The voltage range is that of the rows in view.
-PlotFrame PlotFrameFor(const DataFileContents& contents, const PlotView& view, int width,
-                       int height);
-int ColumnOf(const PlotFrame& frame, double hours);
-int RowOf(const PlotFrame& frame, double millivolts);
-double RowHours(const DataRow& row);
-
-// `title` goes above the plot area.
-Raster DrawPlot(const DataFileContents& contents, const PlotView& view, int width, int height,
-                const std::string& title);
-// "Canal N 3  2010-6-15" and the file's name.
-std::string PlotTitle(const DataFileContents& contents, const char* path);
+void DrawPicture(cairo_t* cairo, const Picture& picture);
+// The boxes of the mark labels that are drawn, in pixels.
+std::vector<LabelBox> PlacedMarkLabels(cairo_t* cairo, const Picture& picture);
+// About `wanted` steps of 1, 2 or 5 times a power of ten across `range`.
+double TickStep(double span, int wanted);
+// The font every text is drawn in.
+void UseViewerFont(cairo_t* cairo, double size, bool bold = false);

@@ -44,6 +44,7 @@ const char* KindName(AnswerKind kind) {
   switch (kind) {
     case AnswerKind::MessageBox: return "a message box";
     case AnswerKind::SaveFile: return "a save-file dialog";
+    case AnswerKind::OpenFile: return "an open-file dialog";
     case AnswerKind::Folder: return "a folder dialog";
   }
   return "";
@@ -154,14 +155,17 @@ class Headless final : public WindowRenderer {
                       {},
                       request.filterIndex,
                       false,
-                      {}};
+                      {},
+                      request.openExisting};
     for (int i = 0; i < request.filterCount; ++i) {
       shown.filters.push_back(std::string(request.filters[i].description) + "|" +
                               request.filters[i].pattern);
     }
     Dialogs.push_back(std::move(shown));
-    QueuedAnswer answer = TakeAnswer(request.chooseFolder ? AnswerKind::Folder : AnswerKind::SaveFile,
-                                     "\"" + Dialogs.back().title + "\"");
+    const AnswerKind kind = request.chooseFolder   ? AnswerKind::Folder
+                            : request.openExisting ? AnswerKind::OpenFile
+                                                   : AnswerKind::SaveFile;
+    QueuedAnswer answer = TakeAnswer(kind, "\"" + Dialogs.back().title + "\"");
     OpenDialogs.push_back(OpenDialog{++NextToken, std::move(answer), false, Dialogs.size() - 1,
                                      request.filterIndex});
     return NextToken;

@@ -7,7 +7,7 @@
 
 #include "platform/window/operator_driver.h"
 
-enum class AnswerKind { MessageBox, SaveFile, Folder };
+enum class AnswerKind { MessageBox, SaveFile, OpenFile, Folder };
 
 struct QueuedAnswer {
   AnswerKind kind;

@@ -23,6 +23,7 @@ namespace {
 constexpr UINT kOpenFileNameSize32 = 76;         // sizeof(OPENFILENAMEA) on 32-bit Windows
 constexpr UINT kOpenFileNameSize32Ex = 88;       // with the reserved members
 constexpr const char* kDefaultSaveTitle = "Save As";
+constexpr const char* kDefaultOpenTitle = "Open";
 constexpr const char* kReplaceTitle = "Confirm Save As";
 
 DWORD LastDialogError = 0;
@@ -155,15 +156,23 @@ bool FileExists(const std::string& path) {
 }
 
 // The checks the dialog makes before it closes; false sends the operator back.
-bool Acceptable(const std::string& path, const OPENFILENAMEA& dialog) {
+bool Acceptable(const std::string& path, const OPENFILENAMEA& dialog, bool opening) {
   const HWND owner = TopLevelOf(dialog.hwndOwner);
-  const char* title = dialog.lpstrTitle != nullptr ? dialog.lpstrTitle : kDefaultSaveTitle;
+  const char* title = dialog.lpstrTitle != nullptr ? dialog.lpstrTitle
+                      : opening                    ? kDefaultOpenTitle
+                                                   : kDefaultSaveTitle;
+  if (opening && (dialog.Flags & OFN_FILEMUSTEXIST) != 0 && !FileExists(path)) {
+    const std::string text = path.substr(NameStart(path)) +
+                             "\nFile not found.\nCheck the file name and try again.";
+    RunBox(owner, text.c_str(), title, MB_OK | MB_ICONWARNING);
+    return false;
+  }
   if ((dialog.Flags & OFN_PATHMUSTEXIST) != 0 && !FolderExists(path)) {
     const std::string text = path + "\nPath does not exist.\nCheck the path and try again.";
     RunBox(owner, text.c_str(), title, MB_OK | MB_ICONWARNING);
     return false;
   }
-  if ((dialog.Flags & OFN_OVERWRITEPROMPT) != 0 && FileExists(path)) {
+  if (!opening && (dialog.Flags & OFN_OVERWRITEPROMPT) != 0 && FileExists(path)) {
     const std::string text =
         path.substr(NameStart(path)) + " already exists.\nDo you want to replace it?";
     return RunBox(owner, text.c_str(), kReplaceTitle, MB_YESNO | MB_ICONWARNING) == IDYES;
@@ -234,7 +243,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 DWORD CommDlgExtendedError() { return LastDialogError; }
 
-BOOL GetSaveFileNameA(LPOPENFILENAMEA dialog) {
+namespace {
+
+// The save-file and open-file dialogs: the same checks of the structure and
+// the same loop until the operator gives an acceptable name or cancels.
+BOOL RunFileNameDialog(LPOPENFILENAMEA dialog, bool opening) {
   LastDialogError = 0;
   if (dialog == nullptr || (dialog->lStructSize != sizeof(OPENFILENAMEA) &&
                             dialog->lStructSize != kOpenFileNameSize32 &&
@@ -260,7 +273,8 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA dialog) {
                                     name.c_str(),
                                     filters.data(),
                                     static_cast<int>(filters.size()),
-                                    filterIndex};
+                                    filterIndex,
+                                    opening};
     auto answer = std::make_unique<DialogAnswer>();
     if (!RunFileDialog(request, answer.get())) {
       LastDialogError = CDERR_INITIALIZATION;
@@ -271,13 +285,21 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA dialog) {
     }
     filterIndex = answer->filterIndex;
     std::string path = Resolve(answer->path, dialog->lpstrInitialDir);
-    AddDefaultExtension(path, *dialog, filters, filterIndex);
-    if (Acceptable(path, *dialog)) {
+    if (!opening) {
+      AddDefaultExtension(path, *dialog, filters, filterIndex);
+    }
+    if (Acceptable(path, *dialog, opening)) {
       return StoreChosenFile(path, dialog, filterIndex, !filters.empty());
     }
     name = path.substr(NameStart(path));
   }
 }
+
+}  // namespace
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA dialog) { return RunFileNameDialog(dialog, false); }
+
+BOOL GetOpenFileNameA(LPOPENFILENAMEA dialog) { return RunFileNameDialog(dialog, true); }
 
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browse) {
   if (browse == nullptr) {

@@ -58,6 +58,34 @@ bool MinimizeWindow(HWND window) { return InputMinimized(window, true); }
 
 bool RestoreWindow(HWND window) { return InputMinimized(window, false); }
 
+bool ResizeWindow(HWND window, int clientWidth, int clientHeight) {
+  return InputResized(window, clientWidth, clientHeight);
+}
+
+bool PressMouse(HWND window, int x, int y) { return InputMouseButton(window, x, y, true, false); }
+
+bool ReleaseMouse(HWND window, int x, int y) {
+  return InputMouseButton(window, x, y, false, false);
+}
+
+bool MoveMouse(HWND window, int x, int y, bool buttonDown) {
+  return InputMouseMove(window, x, y, buttonDown);
+}
+
+bool DragMouse(HWND window, int fromX, int fromY, int toX, int toY) {
+  return PressMouse(window, fromX, fromY) && MoveMouse(window, toX, toY, true) &&
+         ReleaseMouse(window, toX, toY);
+}
+
+bool DoubleClickMouse(HWND window, int x, int y) {
+  return PressMouse(window, x, y) && ReleaseMouse(window, x, y) &&
+         InputMouseButton(window, x, y, true, true) && ReleaseMouse(window, x, y);
+}
+
+bool TurnWheel(HWND window, int x, int y, int notches) {
+  return InputMouseWheel(window, x, y, notches * WHEEL_DELTA);
+}
+
 int ProcessPendingMessages() {
   int count = 0;
   MSG message{};
@@ -83,6 +111,14 @@ void AnswerNextSaveDialog(const char* path, DWORD filterIndex, AnswerCondition a
 
 void CancelNextSaveDialog(AnswerCondition answerWhen) {
   QueueAnswer(QueuedAnswer{AnswerKind::SaveFile, IDCANCEL, {}, 0, std::move(answerWhen)});
+}
+
+void AnswerNextOpenDialog(const char* path, AnswerCondition answerWhen) {
+  QueueAnswer(QueuedAnswer{AnswerKind::OpenFile, IDOK, path, 0, std::move(answerWhen)});
+}
+
+void CancelNextOpenDialog(AnswerCondition answerWhen) {
+  QueueAnswer(QueuedAnswer{AnswerKind::OpenFile, IDCANCEL, {}, 0, std::move(answerWhen)});
 }
 
 void AnswerNextFolderDialog(const char* path, AnswerCondition answerWhen) {

@@ -35,6 +35,19 @@ bool PressTab(HWND window);
 bool CloseWithCloseBox(HWND window);
 bool MinimizeWindow(HWND window);
 bool RestoreWindow(HWND window);
+// The operator drags a resizable top-level window's frame to this client size.
+bool ResizeWindow(HWND window, int clientWidth, int clientHeight);
+
+// The mouse over a window, in its client coordinates.
+bool PressMouse(HWND window, int x, int y);
+bool ReleaseMouse(HWND window, int x, int y);
+bool MoveMouse(HWND window, int x, int y, bool buttonDown = false);
+// Press at the first point, move to the second with the button held, let go.
+bool DragMouse(HWND window, int fromX, int fromY, int toX, int toY);
+// Two clicks in quick succession at one point.
+bool DoubleClickMouse(HWND window, int x, int y);
+// `notches` turns of the wheel, positive away from the operator.
+bool TurnWheel(HWND window, int x, int y, int notches);
 
 // Dispatches every queued message and due timer (also those they cause)
 // without waiting; returns how many were dispatched. WM_QUIT stays queued.
@@ -57,6 +70,8 @@ void AnswerNextMessageBox(int button, AnswerCondition answerWhen = {});
 // 1-based, 0 keeps the filter the dialog opened with.
 void AnswerNextSaveDialog(const char* path, DWORD filterIndex = 0, AnswerCondition answerWhen = {});
 void CancelNextSaveDialog(AnswerCondition answerWhen = {});
+void AnswerNextOpenDialog(const char* path, AnswerCondition answerWhen = {});
+void CancelNextOpenDialog(AnswerCondition answerWhen = {});
 void AnswerNextFolderDialog(const char* path, AnswerCondition answerWhen = {});
 // A choice with no file-system path (such as a virtual folder).
 void AnswerNextFolderDialogWithoutPath();
@@ -82,6 +97,7 @@ struct ShownDialog {
   int filterIndex;                   // 0-based, at the start
   bool answered;                     // false: cancelled
   std::string path;                  // as answered
+  bool openExisting;                 // an open-file dialog
 };
 
 // Every box and dialog shown since the last reset, oldest first.

@@ -95,3 +95,60 @@ bool InputMoved(HWND window, int left, int top) {
   target->placement = RECT{left, top, left + width, top + height};
   return true;
 }
+
+bool InputResized(HWND window, int clientWidth, int clientHeight) {
+  Window* target = WindowOf(window);
+  if (target == nullptr || !IsTopLevel(window) || (target->style & WS_THICKFRAME) == 0 ||
+      clientWidth <= 0 || clientHeight <= 0) {
+    return false;
+  }
+  const RECT frame = FrameOf(*target);
+  target->placement.right = target->placement.left + frame.left + clientWidth + frame.right;
+  target->placement.bottom = target->placement.top + frame.top + clientHeight + frame.bottom;
+  PostToQueue(window, WM_SIZE, SIZE_RESTORED,
+              MAKELPARAM(static_cast<WORD>(clientWidth), static_cast<WORD>(clientHeight)));
+  return true;
+}
+
+namespace {
+
+LPARAM PointParameter(int x, int y) {
+  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
+
+bool WantsDoubleClicks(HWND window) {
+  const Window* target = WindowOf(window);
+  return target->windowClass != nullptr && (target->windowClass->style & CS_DBLCLKS) != 0;
+}
+
+}  // namespace
+
+bool InputMouseButton(HWND window, int x, int y, bool down, bool doubleClick) {
+  if (!TakesInput(window)) {
+    return false;
+  }
+  const UINT message = !down ? WM_LBUTTONUP
+                             : doubleClick && WantsDoubleClicks(window) ? WM_LBUTTONDBLCLK
+                                                                        : WM_LBUTTONDOWN;
+  PostToQueue(window, message, down ? MK_LBUTTON : 0, PointParameter(x, y));
+  return true;
+}
+
+bool InputMouseMove(HWND window, int x, int y, bool buttonDown) {
+  if (!TakesInput(window)) {
+    return false;
+  }
+  PostToQueue(window, WM_MOUSEMOVE, buttonDown ? MK_LBUTTON : 0, PointParameter(x, y));
+  return true;
+}
+
+bool InputMouseWheel(HWND window, int x, int y, int delta) {
+  if (!TakesInput(window)) {
+    return false;
+  }
+  const POINT origin = ClientOriginOnScreen(*WindowOf(window));
+  PostToQueue(window, WM_MOUSEWHEEL,
+              MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+              PointParameter(origin.x + x, origin.y + y));
+  return true;
+}

@@ -98,6 +98,7 @@ struct FileDialogRequest {
   const FileFilter* filters;
   int filterCount;
   int filterIndex;  // 0-based, the filter selected at the start
+  bool openExisting = false;  // a file to open rather than one to save
 };
 
 inline constexpr int kAnswerPathCapacity = 4096;
@@ -216,3 +217,14 @@ bool InputCloseBox(HWND window);
 bool InputMinimized(HWND window, bool minimized);
 // A top-level window was moved on screen (outer left and top); always taken.
 bool InputMoved(HWND window, int left, int top);
+// The operator gave a top-level window of style WS_THICKFRAME a new client
+// size: it is placed at once and WM_SIZE follows from the queue.
+bool InputResized(HWND window, int clientWidth, int clientHeight);
+// The mouse over a window's client area (x, y in its client coordinates):
+// the left button pressed or let go, WM_LBUTTONDBLCLK for the second press
+// of a double click when the window's class has CS_DBLCLKS (else a second
+// WM_LBUTTONDOWN), a move with the button held or not, the wheel turned by
+// `delta` (WHEEL_DELTA a notch, positive away from the user).
+bool InputMouseButton(HWND window, int x, int y, bool down, bool doubleClick);
+bool InputMouseMove(HWND window, int x, int y, bool buttonDown);
+bool InputMouseWheel(HWND window, int x, int y, int delta);

@@ -334,8 +334,11 @@ inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 
@@ -355,6 +358,29 @@ inline constexpr WPARAM VK_TAB = 0x09;
 inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
 inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_PRIOR = 0x21;  // Page Up
+inline constexpr WPARAM VK_NEXT = 0x22;   // Page Down
+inline constexpr WPARAM VK_END = 0x23;
+inline constexpr WPARAM VK_HOME = 0x24;
+inline constexpr WPARAM VK_LEFT = 0x25;
+inline constexpr WPARAM VK_UP = 0x26;
+inline constexpr WPARAM VK_RIGHT = 0x27;
+inline constexpr WPARAM VK_DOWN = 0x28;
+inline constexpr WPARAM VK_ADD = 0x6B;        // + on the number pad
+inline constexpr WPARAM VK_SUBTRACT = 0x6D;   // - on the number pad
+inline constexpr WPARAM VK_OEM_PLUS = 0xBB;   // the + key
+inline constexpr WPARAM VK_OEM_MINUS = 0xBD;  // the - key
+
+// Mouse messages: the key state in wParam, the pointer in lParam (client
+// coordinates; WM_MOUSEWHEEL: screen coordinates, the turn in the high word
+// of wParam, WHEEL_DELTA per notch, positive away from the user).
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr int WHEEL_DELTA = 120;
+constexpr int GET_X_LPARAM(LPARAM value) { return static_cast<short>(value & 0xFFFF); }
+constexpr int GET_Y_LPARAM(LPARAM value) { return static_cast<short>((value >> 16) & 0xFFFF); }
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM value) {
+  return static_cast<short>((value >> 16) & 0xFFFF);
+}
 
 // Buttons.
 inline constexpr UINT BM_GETCHECK = 0x00F0;
@@ -706,6 +732,9 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 // firing while they are open; the owner is disabled while they are.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL GetSaveFileNameA(LPOPENFILENAMEA dialog);
+// The same for a file to open: no overwrite question, no default extension
+// added; OFN_FILEMUSTEXIST refuses a name that does not exist.
+BOOL GetOpenFileNameA(LPOPENFILENAMEA dialog);
 DWORD CommDlgExtendedError();
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browse);
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST item, LPSTR path);

@@ -230,6 +230,28 @@ TEST_F(WindowDialogsTest, MissingFolderIsRefusedWhenThePathMustExist) {
   EXPECT_TRUE(GetSaveFileNameA(&dialog));
 }
 
+TEST_F(WindowDialogsTest, OpenDialogTakesAnExistingFileAsItIs) {
+  MakeFile("old.tlv");
+  OPENFILENAMEA dialog = SaveDialog();
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  AnswerNextOpenDialog("gone.tlv");
+  AnswerNextMessageBox(IDOK);
+  AnswerNextOpenDialog("old.tlv");
+  ASSERT_TRUE(GetOpenFileNameA(&dialog));
+  EXPECT_EQ(std::string(file), folder + "/old.tlv");
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u) << "no question about replacing it";
+  EXPECT_EQ(ShownMessageBoxes()[0].text,
+            "gone.tlv\nFile not found.\nCheck the file name and try again.");
+  EXPECT_EQ(ShownMessageBoxes()[0].title, "Open");
+  ASSERT_EQ(ShownDialogs().size(), 2u);
+  EXPECT_TRUE(ShownDialogs()[0].openExisting);
+
+  AnswerNextOpenDialog("noext");
+  dialog.Flags = 0;
+  ASSERT_TRUE(GetOpenFileNameA(&dialog));
+  EXPECT_EQ(std::string(file), folder + "/noext") << "no default extension added";
+}
+
 TEST_F(WindowDialogsTest, TooSmallBufferReportsTheSizeNeeded) {
   OPENFILENAMEA dialog = SaveDialog();
   dialog.nMaxFile = 8;

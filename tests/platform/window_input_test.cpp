@@ -1,5 +1,7 @@
 // The operator's input: refused by disabled and hidden windows, WM_ENABLE on
 // each change of the enabled state, focus, and Tab as the setup window uses it.
+#include <tuple>
+
 #include "tests/platform/window_test_fixture.h"
 
 namespace {
@@ -143,3 +145,64 @@ TEST_F(WindowTabOrderTest, NextTabItemFollowsCreationOrderOverEnabledTabStops) {
 }
 
 }  // namespace
+
+class WindowMouseTest : public WindowTest {};
+
+TEST_F(WindowMouseTest, MouseMessagesCarryThePointAndTheButton) {
+  const HWND window = OpenWindow();
+  ASSERT_TRUE(DragMouse(window, 10, 20, -5, 300));
+  ASSERT_TRUE(DoubleClickMouse(window, 7, 8));
+  ASSERT_TRUE(TurnWheel(window, 30, 40, -2));
+  ProcessPendingMessages();
+  std::vector<std::tuple<UINT, WPARAM, int, int>> mouse;
+  for (const LoggedMessage& logged : MessageLog) {
+    if (logged.window == window && logged.message >= WM_MOUSEMOVE &&
+        logged.message <= WM_MOUSEWHEEL) {
+      mouse.emplace_back(logged.message, logged.wParam, GET_X_LPARAM(logged.lParam),
+                         GET_Y_LPARAM(logged.lParam));
+    }
+  }
+  POINT wheelPoint{30, 40};
+  ClientToScreen(window, &wheelPoint);
+  const WPARAM wheelTurn = MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA));
+  // Without CS_DBLCLKS the second press of a double click is a plain press.
+  const std::vector<std::tuple<UINT, WPARAM, int, int>> expected{
+      {WM_LBUTTONDOWN, MK_LBUTTON, 10, 20}, {WM_MOUSEMOVE, MK_LBUTTON, -5, 300},
+      {WM_LBUTTONUP, 0, -5, 300},           {WM_LBUTTONDOWN, MK_LBUTTON, 7, 8},
+      {WM_LBUTTONUP, 0, 7, 8},              {WM_LBUTTONDOWN, MK_LBUTTON, 7, 8},
+      {WM_LBUTTONUP, 0, 7, 8},              {WM_MOUSEWHEEL, wheelTurn, wheelPoint.x, wheelPoint.y}};
+  EXPECT_EQ(mouse, expected);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheelTurn), -240);
+}
+
+TEST_F(WindowMouseTest, ClassWithDoubleClicksGetsThem) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = LoggingProcedure;
+  windowClass.lpszClassName = "DOUBLECLICKS";
+  ASSERT_NE(RegisterClassExA(&windowClass), 0);
+  const HWND window = CreateWindowExA(0, "DOUBLECLICKS", "", WS_CAPTION, 0, 0, 100, 100, nullptr,
+                                      nullptr, nullptr, nullptr);
+  ShowWindow(window, SW_SHOW);
+  ASSERT_TRUE(DoubleClickMouse(window, 1, 2));
+  ProcessPendingMessages();
+  EXPECT_EQ(Received(window, WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(Received(window, WM_LBUTTONDBLCLK).size(), 1u);
+}
+
+TEST_F(WindowMouseTest, OnlyASizingFrameIsResizedByTheOperator) {
+  const HWND fixed = OpenWindow();
+  EXPECT_FALSE(ResizeWindow(fixed, 500, 400));
+  const HWND sizable = OpenWindow("Sizable", WS_OVERLAPPEDWINDOW);
+  MessageLog.clear();
+  ASSERT_TRUE(ResizeWindow(sizable, 500, 400));
+  RECT client{};
+  GetClientRect(sizable, &client);
+  EXPECT_EQ(client.right, 500);
+  EXPECT_EQ(client.bottom, 400);
+  ProcessPendingMessages();
+  const std::vector<LoggedMessage> sized = Received(sizable, WM_SIZE);
+  ASSERT_EQ(sized.size(), 1u);
+  EXPECT_EQ(sized[0].lParam, MAKELPARAM(500, 400));
+}

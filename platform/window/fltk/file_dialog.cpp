@@ -86,15 +86,17 @@ class FileChoiceDialog final : public ScreenDialog {
     const std::string filters = chooseFolder_ ? std::string("*") : FltkFilters(request);
     const char* title = request.title != nullptr ? request.title
                         : chooseFolder_          ? "Browse for Folder"
+                        : request.openExisting   ? "Open"
                                                  : "Save As";
     title_ = Utf8FromCodePage(title);
     Fl_Group::current(nullptr);
     chooser_ = std::make_unique<Fl_File_Chooser>(
         folder.empty() ? "." : folder.c_str(), filters.c_str(),
-        chooseFolder_ ? Fl_File_Chooser::DIRECTORY | Fl_File_Chooser::CREATE
-                      : Fl_File_Chooser::CREATE,
+        chooseFolder_          ? Fl_File_Chooser::DIRECTORY | Fl_File_Chooser::CREATE
+        : request.openExisting ? Fl_File_Chooser::SINGLE
+                               : Fl_File_Chooser::CREATE,
         title_.c_str());
-    chooser_->ok_label(chooseFolder_ ? "OK" : "Save");
+    chooser_->ok_label(chooseFolder_ ? "OK" : request.openExisting ? "Open" : "Save");
     chooser_->preview(0);
     chooser_->newButton->hide();
     KeepOnlyOwnFilters();

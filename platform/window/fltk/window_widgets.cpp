@@ -20,7 +20,12 @@ class TopLevelWidget final : public Fl_Double_Window, public ScreenWidget {
                          ClientHeight(facts)),
         ScreenWidget(window) {
     end();
+    // Children keep their places: a resizable window's program places them
+    // again on WM_SIZE.
     resizable(nullptr);
+    if ((facts.style & WS_THICKFRAME) != 0) {
+      size_range(kSmallestResizedWidth, kSmallestResizedHeight);
+    }
     callback(CloseBoxPressed, this);
     if (facts.owner != nullptr) {
       set_non_modal();
@@ -56,7 +61,21 @@ class TopLevelWidget final : public Fl_Double_Window, public ScreenWidget {
     switch (event) {
       case FL_KEYBOARD:
         // Keys reach the focused control only: no moving between controls.
-        return 0;
+        // The keys a window acts on itself (arrows, +, -, Home, ...) come
+        // here when no text control has the focus.
+        return ReportWindowKey();
+      case FL_PUSH:
+      case FL_DRAG:
+      case FL_RELEASE:
+      case FL_MOUSEWHEEL:
+        if (Fl_Double_Window::handle(event) != 0) {
+          return 1;
+        }
+        ReportMouse(event);
+        return 1;
+      case FL_MOVE:
+        ReportMouse(event);
+        return Fl_Double_Window::handle(event);
       case FL_FOCUS:
         TakeFocusWithin();
         return 1;
@@ -71,10 +90,14 @@ class TopLevelWidget final : public Fl_Double_Window, public ScreenWidget {
   }
 
   void resize(int x, int y, int width, int height) override {
+    const bool sized = width != w() || height != h();
     if (!placing_ && hwnd() != nullptr) {
       ReportMove(x, y);
     }
     Fl_Double_Window::resize(x, y, width, height);
+    if (!placing_ && hwnd() != nullptr && sized) {
+      InputResized(hwnd(), width, height);
+    }
   }
 
  private:
@@ -128,6 +151,53 @@ class TopLevelWidget final : public Fl_Double_Window, public ScreenWidget {
                y - (facts.clientRect.top - facts.windowRect.top));
   }
 
+  void ReportMouse(int event) {
+    if (hwnd() == nullptr) {
+      return;
+    }
+    const int x = Fl::event_x();
+    const int y = Fl::event_y();
+    switch (event) {
+      case FL_PUSH:
+        InputMouseButton(hwnd(), x, y, true, Fl::event_clicks() > 0);
+        break;
+      case FL_RELEASE: InputMouseButton(hwnd(), x, y, false, false); break;
+      case FL_MOUSEWHEEL:
+        if (Fl::event_dy() != 0) {
+          InputMouseWheel(hwnd(), x, y, -Fl::event_dy() * WHEEL_DELTA);
+        }
+        break;
+      default: InputMouseMove(hwnd(), x, y, (Fl::event_state() & FL_BUTTON1) != 0); break;
+    }
+  }
+
+  int ReportWindowKey() {
+    const UINT key = WindowKeyOf(Fl::event_key(), Fl::event_text());
+    return key != 0 && hwnd() != nullptr && InputKey(hwnd(), key) ? 1 : 0;
+  }
+
+  static UINT WindowKeyOf(int key, const char* text) {
+    switch (key) {
+      case FL_Left: return VK_LEFT;
+      case FL_Right: return VK_RIGHT;
+      case FL_Up: return VK_UP;
+      case FL_Down: return VK_DOWN;
+      case FL_Home: return VK_HOME;
+      case FL_End: return VK_END;
+      case FL_Page_Up: return VK_PRIOR;
+      case FL_Page_Down: return VK_NEXT;
+      case FL_KP + '+': return VK_ADD;
+      case FL_KP + '-': return VK_SUBTRACT;
+      default: break;
+    }
+    const std::string typed = text != nullptr ? text : "";
+    if (typed == "+" || typed == "=") return VK_OEM_PLUS;
+    if (typed == "-") return VK_OEM_MINUS;
+    return 0;
+  }
+
+  static constexpr int kSmallestResizedWidth = 320;
+  static constexpr int kSmallestResizedHeight = 240;
   bool placing_ = false;
 };
 

@@ -1,0 +1,194 @@
+// The pictures: curves decoded from the PNG where their values say they
+// must be, breaks at gaps, capacity points, mark labels that never overlap,
+// and the thinning that keeps each column's extremes.
+#include <cairo.h>
+
+#include "tests/datafile/data_file_fixture.h"
+#include "viewer/capacity_view.h"
+#include "viewer/column_thinning.h"
+#include "viewer/picture_export.h"
+#include "viewer/plot_drawing.h"
+#include "viewer/voltage_view.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+
+ViewerFile FileOf(const std::string& text) {
+  ViewerFile file = MakeViewerFile("run.dat", 0);
+  ParseDataBytes(file.contents, text);
+  Resummarise(file);
+  return file;
+}
+
+// A run at constant voltages: Uc 3600 mV, Uw 3800 mV, a row a minute,
+// optionally with rows missing between `gapFrom` and `gapTo` seconds.
+std::string FlatRun(int gapFrom = -1, int gapTo = -1) {
+  std::string text = DataHeader(1, 2026, 1, 1) + "n= 1\r\ncharge 500.00\r\n";
+  for (int second = 0; second <= 3600; second += 60) {
+    if (second <= gapFrom || second >= gapTo) {
+      text += DataRowLine(second, 3600, 3800);
+    }
+  }
+  return text;
+}
+
+struct Decoded {
+  cairo_surface_t* surface;
+  ~Decoded() { cairo_surface_destroy(surface); }
+  // 0xRRGGBB at (x, y).
+  unsigned Pixel(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+  }
+};
+
+bool Reddish(unsigned pixel) {
+  return (pixel >> 16) > 150 && ((pixel >> 8) & 0xFF) < 130 && (pixel & 0xFF) < 130;
+}
+bool Bluish(unsigned pixel) {
+  return (pixel & 0xFF) > 150 && (pixel >> 16) < 130 && ((pixel >> 8) & 0xFF) < 160;
+}
+
+class PictureTest : public DataFileTest {
+ protected:
+  // The PNG written of `picture`, read back.
+  Decoded WrittenPng(const Picture& picture) {
+    const std::string path = PathOf("picture.png");
+    std::string problem;
+    EXPECT_TRUE(WritePicture(path.c_str(), PictureFormat::Png, picture.width, picture.height,
+                             [&](cairo_t* cairo) { DrawPicture(cairo, picture); }, &problem))
+        << problem;
+    Decoded decoded{cairo_image_surface_create_from_png(path.c_str())};
+    EXPECT_EQ(cairo_surface_status(decoded.surface), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(decoded.surface), picture.width);
+    EXPECT_EQ(cairo_image_surface_get_height(decoded.surface), picture.height);
+    return decoded;
+  }
+};
+
+TEST_F(PictureTest, VoltageCurvesLieAtTheirValues) {
+  const std::vector<ViewerFile> files{FileOf(FlatRun())};
+  const Picture picture = VoltagePicture(files, FittedRanges(), kWidth, kHeight);
+  const Decoded png = WrittenPng(picture);
+  const PlotArea area = PlotAreaOf(kWidth, kHeight);
+  const int uw = static_cast<int>(PixelY(area, picture.left, 3800.0));
+  const int uc = static_cast<int>(PixelY(area, picture.left, 3600.0));
+  for (const double hours : {0.25, 0.5, 0.75}) {
+    SCOPED_TRACE(hours);
+    const int x = static_cast<int>(PixelX(area, picture.x, hours));
+    EXPECT_TRUE(Reddish(png.Pixel(x, uw)) || Reddish(png.Pixel(x, uw + 1)));
+    EXPECT_TRUE(Bluish(png.Pixel(x, uc)) || Bluish(png.Pixel(x, uc + 1)));
+    EXPECT_FALSE(Reddish(png.Pixel(x, uw - 6)) || Reddish(png.Pixel(x, uw + 6)));
+    EXPECT_FALSE(Bluish(png.Pixel(x, uc - 6)) || Bluish(png.Pixel(x, uc + 6)));
+  }
+}
+
+TEST_F(PictureTest, GapIsDrawnAsABreak) {
+  const std::vector<ViewerFile> files{FileOf(FlatRun(1200, 3000))};
+  ASSERT_EQ(files[0].summary.gaps, 1);
+  const Picture picture = VoltagePicture(files, FittedRanges(), kWidth, kHeight);
+  const Decoded png = WrittenPng(picture);
+  const PlotArea area = PlotAreaOf(kWidth, kHeight);
+  const int inGap = static_cast<int>(PixelX(area, picture.x, 2100.0 / 3600.0));
+  const int beforeGap = static_cast<int>(PixelX(area, picture.x, 600.0 / 3600.0));
+  int redInGap = 0;
+  int redBefore = 0;
+  for (int y = static_cast<int>(area.top) + 1; y < static_cast<int>(area.bottom); ++y) {
+    redInGap += Reddish(png.Pixel(inGap, y)) ? 1 : 0;
+    redBefore += Reddish(png.Pixel(beforeGap, y)) ? 1 : 0;
+  }
+  EXPECT_EQ(redInGap, 0);
+  EXPECT_GT(redBefore, 0);
+}
+
+TEST_F(PictureTest, CapacityPointsLieAtEachCyclesCharge) {
+  std::string text = DataHeader(1, 2026, 1, 1);
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    const int start = (cycle - 1) * 7200;
+    // Charge 3600 mA for 1000 - 100 x cycle seconds: 1000 - 100 x cycle mAh;
+    // half of it discharged.
+    const int charge = 1000 - 100 * cycle;
+    text += "n= " + std::to_string(cycle) + "\r\ncharge3600.00\r\n" +
+            DataRowLine(start, 3600, 3700) + DataRowLine(start + charge, 4000, 4100) +
+            "discharge-3600.00\r\n" + DataRowLine(start + charge, 3900, 3800) +
+            DataRowLine(start + charge + charge / 2, 3500, 3400);
+  }
+  const std::vector<ViewerFile> files{FileOf(text)};
+  const Picture picture = CapacityPicture(files, FittedRanges(), kWidth, kHeight);
+  const Decoded png = WrittenPng(picture);
+  const PlotArea area = PlotAreaOf(kWidth, kHeight);
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    const int x = static_cast<int>(PixelX(area, picture.x, cycle));
+    const int y = static_cast<int>(PixelY(area, picture.left, 1000.0 - 100.0 * cycle));
+    const int half = static_cast<int>(PixelY(area, picture.left, (1000.0 - 100.0 * cycle) / 2));
+    bool ring = false;
+    for (int dx = -4; dx <= 4; ++dx) {
+      ring = ring || Bluish(png.Pixel(x + dx, y));
+    }
+    EXPECT_TRUE(ring);
+    EXPECT_FALSE(Bluish(png.Pixel(x, y - 12)));
+    // The last cycle is still running: its points are hollow.
+    EXPECT_EQ(Bluish(png.Pixel(x, y)), cycle < 3);
+    EXPECT_EQ(Reddish(png.Pixel(x, half)), cycle < 3);
+  }
+}
+
+TEST_F(PictureTest, FortyCyclesOfLabelsNeverOverlap) {
+  std::string text = DataHeader(1, 2026, 1, 1);
+  int second = 0;
+  for (int cycle = 1; cycle <= 40; ++cycle) {
+    text += "n= " + std::to_string(cycle) + "\r\n";
+    for (const char* step : {"charge 500.00", "hold4200.00", "idle", "discharge-500.00"}) {
+      text += std::string(step) + "\r\n";
+      for (int row = 0; row < 30; ++row, second += 60) {
+        text += DataRowLine(second, 3600 + row, 3700 + row);
+      }
+    }
+  }
+  const std::vector<ViewerFile> files{FileOf(text)};
+  for (const int width : {400, 800, 1600}) {
+    SCOPED_TRACE(width);
+    const Picture picture = VoltagePicture(files, FittedRanges(), width, kHeight);
+    ASSERT_EQ(picture.marks.size(), 200u);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kHeight);
+    cairo_t* cairo = cairo_create(surface);
+    const std::vector<LabelBox> boxes = PlacedMarkLabels(cairo, picture);
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+    EXPECT_GT(boxes.size(), 3u);
+    EXPECT_LT(boxes.size(), 200u);
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+      for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+        EXPECT_FALSE(BoxesOverlap(boxes[a], boxes[b])) << a << " and " << b;
+      }
+    }
+  }
+}
+
+TEST(ColumnThinning, KeepsFourPointsAColumnWithItsExtremes) {
+  std::vector<DataRow> rows;
+  for (int second = 0; second < 1'000'000; ++second) {
+    rows.push_back(DataRow{second, 360000, 370000 + (second % 7) * 10, 0});
+  }
+  rows[500'123].uw = 999999;  // one spike among a million rows
+  rows[700'001].uw = -5;
+  const ColumnGrid grid{0.0, 1'000'000 / 500.0};
+  const std::vector<PlotPoint> points =
+      ThinnedPoints(rows, 0, rows.size(), RowValue::Uw, grid, 1.0);
+  EXPECT_LE(points.size(), 4u * 500u);
+  double highest = 0;
+  double lowest = 1e9;
+  for (const PlotPoint& point : points) {
+    highest = std::max(highest, point.y);
+    lowest = std::min(lowest, point.y);
+  }
+  EXPECT_DOUBLE_EQ(highest, 9999.99);
+  EXPECT_DOUBLE_EQ(lowest, -0.05);
+  EXPECT_DOUBLE_EQ(points.back().x, 999'999 / 3600.0) << "the last row is kept";
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Building the voltage view's picture from the files: fitted ranges, thinned
+// curves, marks and the notes on what the files hold.
+#include "viewer/voltage_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "viewer/column_thinning.h"
+#include "viewer/picture_text.h"
+
+namespace {
+
+constexpr double kShortestFitHours = 0.1;
+constexpr double kFitPadding = 0.04;
+constexpr double kFlatMillivolts = 50.0;
+constexpr double kFlatMilliamps = 20.0;
+constexpr Colour kUcColour{0.12, 0.31, 0.78};
+constexpr Colour kUwColour{0.82, 0.16, 0.16};
+constexpr Colour kCurrentColour{0.10, 0.55, 0.20};
+
+Colour Lighter(const Colour& colour) {
+  return Colour{(colour.red + 1.0) / 2, (colour.green + 1.0) / 2, (colour.blue + 1.0) / 2};
+}
+
+Range FittedHours(const std::vector<ViewerFile>& files) {
+  double low = std::numeric_limits<double>::max();
+  double high = std::numeric_limits<double>::lowest();
+  for (const ViewerFile& file : files) {
+    if (!file.contents.rows.empty()) {
+      low = std::min(low, file.contents.rows.front().elapsed / kSecondsPerHour);
+      high = std::max(high, file.contents.rows.back().elapsed / kSecondsPerHour);
+    }
+  }
+  if (low > high) {
+    return Range{0.0, kShortestFitHours};
+  }
+  return Range{low, std::max(high, low + kShortestFitHours)};
+}
+
+struct Extremes {
+  std::int32_t low = std::numeric_limits<std::int32_t>::max();
+  std::int32_t high = std::numeric_limits<std::int32_t>::min();
+  void Take(std::int32_t value) {
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  Range AsRange(double flat) const {
+    if (low > high) {
+      return Range{-flat / 2, flat / 2};
+    }
+    return Padded(Range{Hundredths(low), Hundredths(high)}, kFitPadding, flat);
+  }
+};
+
+// Voltages and currents of the rows in view, over all files.
+void FindExtremes(const std::vector<ViewerFile>& files, const Range& hours, Extremes& volts,
+                  Extremes& amps) {
+  amps.Take(0);
+  for (const ViewerFile& file : files) {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    RowsInTime(file.contents.rows, hours.low * kSecondsPerHour, hours.high * kSecondsPerHour,
+               first, end);
+    for (std::size_t index = first; index < end; ++index) {
+      const DataRow& row = file.contents.rows[index];
+      volts.Take(row.uc);
+      volts.Take(row.uw);
+      amps.Take(row.current);
+    }
+  }
+}
+
+void AddFileSeries(Picture& picture, const ViewerFile& file, bool alone, const ColumnGrid& grid) {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  RowsInTime(file.contents.rows, picture.x.low * kSecondsPerHour,
+             picture.x.high * kSecondsPerHour, first, end);
+  const double period = file.summary.samplePeriodSeconds;
+  const auto points = [&](RowValue value) {
+    return ThinnedPoints(file.contents.rows, first, end, value, grid, period);
+  };
+  Series current{alone ? "current" : "", alone ? kCurrentColour : Lighter(file.colour),
+                 SeriesStyle::Line, 1.0, true, false, points(RowValue::Current)};
+  Series uc{alone ? "Uc" : "", alone ? kUcColour : file.colour,
+            alone ? SeriesStyle::Line : SeriesStyle::DashedLine, 1.2, false, false,
+            points(RowValue::Uc)};
+  Series uw{alone ? "Uw" : file.name, alone ? kUwColour : file.colour, SeriesStyle::Line, 1.4,
+            false, false, points(RowValue::Uw)};
+  picture.series.push_back(std::move(current));
+  picture.series.push_back(std::move(uc));
+  picture.series.push_back(std::move(uw));
+}
+
+void AddMarks(Picture& picture, const ViewerFile& file) {
+  const DataFileContents& contents = file.contents;
+  for (const DataCycle& cycle : contents.cycles) {
+    if (cycle.firstRow < contents.rows.size()) {
+      picture.marks.push_back(Mark{contents.rows[cycle.firstRow].elapsed / kSecondsPerHour,
+                                   "n=" + std::to_string(cycle.number), true});
+    }
+  }
+  for (const DataStep& step : contents.steps) {
+    if (step.firstRow < contents.rows.size()) {
+      picture.marks.push_back(
+          Mark{contents.rows[step.firstRow].elapsed / kSecondsPerHour, StepLabel(step), false});
+    }
+  }
+}
+
+}  // namespace
+
+Picture VoltagePicture(const std::vector<ViewerFile>& files, const ViewRanges& ranges, int width,
+                       int height) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.title = FilesTitle(files);
+  picture.note = FilesNote(files);
+  picture.xLabel = "elapsed time, h";
+  picture.leftLabel = "voltage, mV";
+  picture.rightLabel = "current, mA";
+  picture.x = ranges.fitX ? FittedHours(files) : ranges.x;
+  Extremes volts;
+  Extremes amps;
+  FindExtremes(files, picture.x, volts, amps);
+  picture.left = ranges.fitY ? volts.AsRange(kFlatMillivolts) : ranges.y;
+  picture.right = amps.AsRange(kFlatMilliamps);
+  const PlotArea area = PlotAreaOf(width, height);
+  const ColumnGrid grid{picture.x.low * kSecondsPerHour,
+                        (picture.x.high - picture.x.low) * kSecondsPerHour /
+                            std::max(1.0, area.right - area.left)};
+  for (const ViewerFile& file : files) {
+    AddFileSeries(picture, file, files.size() == 1, grid);
+  }
+  if (files.size() == 1) {
+    AddMarks(picture, files.front());
+  }
+  return picture;
+}
+
+bool NearestRow(const ViewerFile& file, double hours, std::size_t& row) {
+  const std::vector<DataRow>& rows = file.contents.rows;
+  if (rows.empty()) {
+    return false;
+  }
+  const double seconds = hours * kSecondsPerHour;
+  const auto after = std::lower_bound(
+      rows.begin(), rows.end(), seconds,
+      [](const DataRow& r, double s) { return r.elapsed < s; });
+  std::size_t index = static_cast<std::size_t>(after - rows.begin());
+  if (index == rows.size() ||
+      (index > 0 && seconds - rows[index - 1].elapsed < rows[index].elapsed - seconds)) {
+    --index;
+  }
+  row = index;
+  return true;
+}
