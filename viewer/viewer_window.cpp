@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text/code_page.h"
 #include "viewer/capacity_view.h"
 #include "viewer/cycle_table.h"
 #include "viewer/picture_text.h"
@@ -71,6 +72,11 @@ ViewerState Viewer;
 
 HWND Control(int id) { return GetDlgItem(Viewer.window, id); }
 
+// The window layer's texts are single-byte; the views' are UTF-8.
+void ShowText(int id, const std::string& utf8) {
+  SetDlgItemTextA(Viewer.window, id, CodePageFromUtf8(utf8.c_str()).c_str());
+}
+
 ViewRanges& CurrentRanges() {
   return Viewer.view == ViewKind::Capacity ? Viewer.capacityRanges : Viewer.voltageRanges;
 }
@@ -95,9 +101,9 @@ void ShowStatus() {
   std::string status = std::to_string(rows) + (rows == 1 ? " row" : " rows");
   status += AnyMoreToRead() ? ", reading" : ", following";
   if (!Viewer.readProblem.empty()) {
-    status += "; " + Viewer.readProblem;
+    status += "; " + DisplayText(Viewer.readProblem);
   }
-  SetDlgItemTextA(Viewer.window, kStatusText, status.c_str());
+  ShowText(kStatusText, status);
 }
 
 // The pixels shown, with the rectangle being dragged drawn over them.
@@ -281,7 +287,7 @@ void ShowReadout(POINT point) {
   const double y = DataY(area, Viewer.picture.left, point.y);
   const std::string text =
       Viewer.view == ViewKind::Voltage ? VoltageReadout(x, y) : CapacityReadout(x);
-  SetDlgItemTextA(Viewer.window, kReadoutText, text.c_str());
+  ShowText(kReadoutText, text);
 }
 
 // --- Mouse and keys ---
@@ -420,7 +426,17 @@ bool AskPath(bool opening, const char* filter, const char* extension, char (&pat
 }
 
 void ReportProblem(const std::string& problem) {
-  MessageBoxA(Viewer.window, problem.c_str(), kMessageTitle, MB_OK | MB_ICONERROR);
+  MessageBoxA(Viewer.window, CodePageFromUtf8(DisplayText(problem).c_str()).c_str(),
+              kMessageTitle, MB_OK | MB_ICONERROR);
+}
+
+// "plotan - " and the files' paths, as the window layer's single-byte text.
+std::string WindowTitle(const std::vector<ViewerFile>& files) {
+  std::string title = "plotan";
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    title += (index == 0 ? " - " : ", ") + DisplayText(files[index].path);
+  }
+  return CodePageFromUtf8(title.c_str());
 }
 
 void AddFile() {
@@ -437,6 +453,7 @@ void AddFile() {
   }
   opened.front().colour = FileColour(Viewer.files.size());
   Viewer.files.push_back(std::move(opened.front()));
+  SetWindowTextA(Viewer.window, WindowTitle(Viewer.files).c_str());
   Viewer.voltageRanges = FittedRanges();
   Viewer.capacityRanges = FittedRanges();
   ReadNews(false);
@@ -612,10 +629,6 @@ void RegisterViewerClass() {
       reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kClassName;
   RegisterClassExA(&windowClass);
-}
-
-std::string WindowTitle(const std::vector<ViewerFile>& files) {
-  return files.empty() ? "plotan" : "plotan - " + FilesTitle(files);
 }
 
 }  // namespace
