@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/log/event_log.h"
 #include "platform/serial/port_map.h"
 #include "platform/serial/serial.h"
 
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   close(descriptor);
   PortsFilePath = pattern;
   std::atexit(RemovePortsFile);
+  SetEventLogPath("/dev/null");  // the reader logs every entry
   return 0;
 }
 

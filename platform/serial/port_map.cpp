@@ -117,6 +117,10 @@ void DetachAllPortDevices() {
   attachedPorts.fill(nullptr);
 }
 
+bool IsPortDeviceKind(const std::string& kind) {
+  return portDeviceKinds.count(kind) != 0;
+}
+
 void RegisterPortDeviceKind(const std::string& kind, PortOpener opener) {
   portDeviceKinds[kind] = std::move(opener);
 }

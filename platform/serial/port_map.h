@@ -13,6 +13,9 @@
 // registered kind; empty for none.
 extern std::array<std::string, kHighestPortNumber + 1> PortsFileEntries;
 
+// True when RegisterPortDeviceKind has named `kind`.
+bool IsPortDeviceKind(const std::string& kind);
+
 // A name in the device namespace ("\\.\..."), never a file's.
 bool IsDeviceName(LPCSTR fileName);
 

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
+#include "platform/log/event_log.h"
 #include "platform/serial/port_map.h"
 
 namespace {
@@ -43,15 +45,44 @@ bool IsKindName(std::string_view text) {
   return true;
 }
 
-// Stores the entry of one line, or says what is wrong with it.
-const char* ApplyPortsLine(std::string_view line) {
+struct PortsLine {
+  const std::string& filePath;
+  int number;
+};
+
+// One problem of a line, on standard error and in the log.
+void ReportLine(const PortsLine& line, LogLevel level, const char* problem) {
+  const char* kind = level == LogLevel::kWarning ? "warning: " : "";
+  std::fprintf(stderr, "telvorant: ports file %s, line %d: %s%s\n", line.filePath.c_str(),
+               line.number, kind, problem);
+  LogEvent(level, "ports", "ports file %s, line %d: %s", line.filePath.c_str(), line.number,
+           problem);
+}
+
+// A device that is neither a path from the root nor a known kind opens nothing;
+// it is kept, so that the port fails and says so, but the file's author hears
+// about it now.
+void WarnOfRelativeDevice(const PortsLine& line, int portNumber, const std::string& device) {
+  if (device.front() == '/' || IsPortDeviceKind(device)) {
+    return;
+  }
+  char problem[512];
+  std::snprintf(problem, sizeof problem,
+                "COM%d=%.200s is not an absolute device path (such as /dev/%.200s)", portNumber,
+                device.c_str(), device.c_str());
+  ReportLine(line, LogLevel::kWarning, problem);
+}
+
+// Stores the entry of one line and sets its port number, or says what is
+// wrong with it.
+const char* ApplyPortsLine(std::string_view line, int& portNumber) {
   const auto equals = line.find('=');
   if (equals == std::string_view::npos) {
     return "expected COMn=/dev/path or COMn=kind";
   }
   const std::string key(Trimmed(line.substr(0, equals)));
   const std::string_view value = Trimmed(line.substr(equals + 1));
-  const int portNumber = ComPortNumber(key.c_str());
+  portNumber = ComPortNumber(key.c_str());
   if (portNumber == 0 || key.find('\0') != std::string::npos) {
     return "the name before '=' is not a port COM1..COM127";
   }
@@ -62,6 +93,7 @@ const char* ApplyPortsLine(std::string_view line) {
   PortsFileEntries[portNumber] = std::string(value);
   return nullptr;
 }
+
 
 }  // namespace
 
@@ -77,7 +109,11 @@ bool LoadPortsFile(const std::string& path) {
     if (path.empty() && errno == ENOENT) {
       return true;
     }
-    std::fprintf(stderr, "telvorant: cannot read the ports file %s\n", filePath.c_str());
+    const char* reason = std::strerror(errno);
+    std::fprintf(stderr, "telvorant: cannot read the ports file %s: %s\n", filePath.c_str(),
+                 reason);
+    LogEvent(LogLevel::kError, "ports", "cannot read the ports file %s: %s", filePath.c_str(),
+             reason);
     return false;
   }
   bool allGood = true;
@@ -91,11 +127,16 @@ bool LoadPortsFile(const std::string& path) {
     if (line.empty() || line.front() == '#') {
       continue;
     }
-    if (const char* problem = ApplyPortsLine(line)) {
-      std::fprintf(stderr, "telvorant: ports file %s, line %d: %s\n", filePath.c_str(),
-                   lineNumber, problem);
+    const PortsLine where{filePath, lineNumber};
+    int portNumber = 0;
+    if (const char* problem = ApplyPortsLine(line, portNumber)) {
+      ReportLine(where, LogLevel::kError, problem);
       allGood = false;
+      continue;
     }
+    WarnOfRelativeDevice(where, portNumber, PortsFileEntries[portNumber]);
+    LogEvent(LogLevel::kInfo, "ports", "COM%d is %s (ports file %s)", portNumber,
+             PortsFileEntries[portNumber].c_str(), filePath.c_str());
   }
   std::free(buffer);
   std::fclose(file);

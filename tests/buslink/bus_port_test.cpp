@@ -252,11 +252,11 @@ TEST_F(BusPortTest, OpenByEmptyTextWithoutACardFailsAfterTheWholeScan) {
 TEST_F(BusPortTest, PortThatDoesNotOpenSaysWhy) {
   char pattern[] = "/tmp/telvorant-ports-XXXXXX";
   const std::string folder = mkdtemp(pattern);
-  const std::string log = folder + "/log";
-  SetEventLogPath(log.c_str());
   DetachPortDevice(5);
   std::ofstream(folder + "/ports") << "COM5=" << folder << "/ttyUSB0\n";
   ASSERT_TRUE(LoadPortsFile(folder + "/ports"));
+  const std::string log = folder + "/log";
+  SetEventLogPath(log.c_str());
   CardOn(6, 0)->FailOpensWith(ERROR_ACCESS_DENIED);
   CardOn(7, 0);
   const HANDLE otherProgram = CreateFileA("\\\\.\\COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr,

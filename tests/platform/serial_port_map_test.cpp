@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/log/event_log.h"
 #include "platform/serial/port_text.h"
 #include "platform/serial/serial.h"
 
@@ -253,6 +255,32 @@ TEST_F(SerialPortMapTest, BadPortsFileLinesAreReportedAndSkipped) {
   EXPECT_FALSE(std::filesystem::exists("/tmp/telvorant-owned"));
 }
 
+// A device that is neither a path nor a known kind is kept (its port then
+// fails) but warned of; the log says where every configured port points.
+TEST_F(SerialPortMapTest, PortsFileWarnsOfARelativeDeviceAndLogsEachPort) {
+  const std::string path = PortsFile("COM7=ttyUSB0\nCOM8=fake\nCOM9=/dev/ttyUSB1\n");
+  const std::string log = folder_ + "/log";
+  SetEventLogPath(log.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(LoadPortsFile(path));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  SetEventLogPath("-");
+
+  EXPECT_EQ(errors, "telvorant: ports file " + path +
+                        ", line 1: warning: COM7=ttyUSB0 is not an absolute device path (such as "
+                        "/dev/ttyUSB0)\n");
+  EXPECT_EQ(PortDeviceText(7), "ttyUSB0");
+  EXPECT_EQ(DeviceBehind(7), "none");
+  std::ifstream file(log);
+  std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const std::string& line : {"COM7 is ttyUSB0 (ports file " + path + ")",
+                                  "COM8 is fake (ports file " + path + ")",
+                                  "COM9 is /dev/ttyUSB1 (ports file " + path + ")",
+                                  "warning ports: ports file " + path + ", line 1: COM7=ttyUSB0"}) {
+    EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+  }
+}
+
 TEST_F(SerialPortMapTest, PortsFileIsFoundInTheConfigFolder) {
   const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = savedConfig != nullptr ? savedConfig : "";
@@ -266,7 +294,9 @@ TEST_F(SerialPortMapTest, PortsFileIsFoundInTheConfigFolder) {
 
   testing::internal::CaptureStderr();
   EXPECT_FALSE(LoadPortsFile(folder_ + "/missing"));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(folder_ + "/missing"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(folder_ +
+                                                        "/missing: No such file or directory"),
+            std::string::npos);
 
   if (savedConfig != nullptr) {
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
