@@ -26,6 +26,7 @@ constexpr StepFieldUse kFieldUseByKind[] = {
     {true, true},    // Discharge
     {false, true},   // Idle
     {false, false},  // Cycle
+    {true, true},    // Hold: the end current, the held limit and a duration cap
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -180,6 +181,26 @@ StepFieldUse FieldUseOf(StepKind kind) {
     return kFieldUseByKind[static_cast<int16_t>(StepKind::Charge)];
   }
   return kFieldUseByKind[code];
+}
+
+HoldStepFault FindHoldStepFault(const StepFieldTexts& texts, StepKind kindBefore) {
+  const bool upper = texts.uUp[0] != '\0';
+  const bool lower = texts.uLow[0] != '\0';
+  if (upper && lower) {
+    return HoldStepFault::LowerLimit;
+  }
+  if (!upper && !lower) {
+    return HoldStepFault::UpperLimit;
+  }
+  double endCurrent = 0.0;
+  if (!ParseDecimalNumber(texts.current, endCurrent) || endCurrent == 0.0 ||
+      (endCurrent > 0.0) != upper) {
+    return HoldStepFault::Current;
+  }
+  if (kindBefore != (upper ? StepKind::Charge : StepKind::Discharge)) {
+    return upper ? HoldStepFault::UpperLimit : HoldStepFault::LowerLimit;
+  }
+  return HoldStepFault::None;
 }
 
 bool ValidateStepFields(int16_t channel, int16_t step, bool store, StepKind kind,

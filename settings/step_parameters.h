@@ -41,6 +41,16 @@ struct StepFieldChoice {
   bool time;
 };
 
+// The field of a Hold step at fault in its program, the kind of the step
+// before it (Stop for step 1) given; its fields must have passed
+// ValidateStepFields. Exactly one limit must be given, the voltage held: the
+// upper one after a Charge, the lower one after a Discharge. The current is
+// the end current, not zero and of the hold's sign: above 0 with the upper
+// limit, below with the lower.
+enum class HoldStepFault { None, Current, LowerLimit, UpperLimit };
+
+HoldStepFault FindHoldStepFault(const StepFieldTexts& texts, StepKind kindBefore);
+
 // Checks the chosen fields of step `step` of `channel` against `kind`, in the
 // order current, lower limit, upper limit, duration, stopping at the first
 // invalid one. With `store`, each field proved valid is written (text and

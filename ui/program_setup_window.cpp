@@ -121,6 +121,32 @@ bool CollectStepField(HWND window, int16_t channel, int16_t step, bool store, St
   return ValidateStepFields(channel, step, store, kind, texts, chosen);
 }
 
+int HoldFaultOffset(HoldStepFault fault) {
+  switch (fault) {
+    case HoldStepFault::Current: return kCurrentFieldOffset;
+    case HoldStepFault::LowerLimit: return kLowerLimitFieldOffset;
+    default: return kUpperLimitFieldOffset;
+  }
+}
+
+// A Hold row depends on the row above it, so it is checked whole whether or
+// not it was edited, against the kinds the window shows.
+bool CheckHoldRow(HWND window, int16_t step, int& failingField) {
+  char texts[4][kFieldReadCapacity];
+  for (int field = 0; field < 4; ++field) {
+    GetDlgItemTextA(window, StepControlId(step, kStepFieldOffsets[field]), texts[field],
+                    kFieldReadCapacity);
+  }
+  const StepKind before = step > 1 ? SelectedKind(window, step - 1) : StepKind::Stop;
+  const HoldStepFault fault =
+      FindHoldStepFault({texts[0], texts[1], texts[2], texts[3]}, before);
+  if (fault == HoldStepFault::None) {
+    return true;
+  }
+  failingField = StepControlId(step, HoldFaultOffset(fault));
+  return false;
+}
+
 bool CollectStepRow(HWND window, int16_t channel, int16_t step, bool store, int& failingField) {
   ProgramStep& stored = Channels[channel].steps[step];
   const StepKind kind = SelectedKind(window, step);
@@ -134,7 +160,7 @@ bool CollectStepRow(HWND window, int16_t channel, int16_t step, bool store, int&
       return false;
     }
   }
-  return true;
+  return kind != StepKind::Hold || CheckHoldRow(window, step, failingField);
 }
 
 bool IsGoMarked(HWND window, int step) {

@@ -129,7 +129,8 @@ inline constexpr std::array<ControlRow, program_setup_layout::kControlCount> kPr
     program_setup_layout::BuildLayout();
 
 // The kind list's items; an item's position is its StepKind code.
-inline constexpr const char* kStepKindLabels[] = {"Stop", "Charge", "Discharge", "Idle", "Cycle"};
+inline constexpr const char* kStepKindLabels[] = {"Stop", "Charge",  "Discharge",
+                                                  "Idle", "Cycle",   "Hold"};
 
 // Opens the window for `channel` over `owner`, captioned `title` +
 // " - Program Setup - Telvorant", its top right corner at that of `anchor`.
@@ -143,7 +144,7 @@ void EnableStepRow(HWND window, int16_t step, StepKind kind);
 void ShowChannelSetup(HWND window, int16_t channel, bool markModified);
 // Checks (and with `store`, applies to `channel`) what the window shows:
 // the sample rate when modified, then per row the fields whose row kind
-// changed or that were modified. False on the first invalid entry, with
+// changed or that were modified, and every Hold row as a whole. False on the first invalid entry, with
 // `failingField` its control id.
 bool CollectChannelSetup(HWND window, int16_t channel, bool store, int& failingField);
 

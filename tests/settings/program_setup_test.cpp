@@ -112,6 +112,23 @@ TEST_F(ProgramSetupTest, WorkedExampleIsSavedAsItsExactBytesAndLoadsBack) {
   EXPECT_EQ(Channels[1].steps[1].uUp, 4200.0);
 }
 
+TEST_F(ProgramSetupTest, HoldStepIsKindFiveWithItsFourTextsAndLoadsBack) {
+  MakeProfile("1");
+  Channels[1].sampleRate = 10;
+  SetStep(1, 1, StepKind::Charge, "500", "", "4200", "");
+  SetStep(1, 2, StepKind::Hold, "25", "", "4200", "3h");
+  const ChannelRecord saved = ProgramOf(1);
+  SaveProgramsInForce("Lab", 1, ProfileSettings.channelCount);
+  EXPECT_EQ(RawValue("0000", "ParamSetup1"),
+            Fields({"10", "1", "500", "", "4200", "", "5", "25", "", "4200", "3h"}) + StopSteps(6));
+
+  StartFresh();
+  LoadProfile("Lab");
+  ExpectSameProgram(1, saved);
+  EXPECT_EQ(Channels[1].steps[2].current, 25.0);
+  EXPECT_EQ(Channels[1].steps[2].time, 10800.0);
+}
+
 TEST_F(ProgramSetupTest, ResetProgramIsFiftyBytesAndNewProfileLoadsTheResetProgram) {
   MakeProfile("2");
   const ChannelRecord reset{};

@@ -187,6 +187,33 @@ TEST_F(StepParametersTest, UnknownKindUsesTheRulesOfCharge) {
   EXPECT_EQ(Channels[1].steps[1].time, 3);
 }
 
+TEST(HoldStepFaultTest, OneLimitAnEndCurrentOfItsSignAndTheRightStepBefore) {
+  const struct {
+    const char* current;
+    const char* uLow;
+    const char* uUp;
+    StepKind before;
+    HoldStepFault fault;
+  } cases[] = {
+      {"25", "", "4200", StepKind::Charge, HoldStepFault::None},
+      {"-0.5", "3000", "", StepKind::Discharge, HoldStepFault::None},
+      {"25", "3000", "4200", StepKind::Charge, HoldStepFault::LowerLimit},
+      {"25", "", "", StepKind::Charge, HoldStepFault::UpperLimit},
+      {"0", "", "4200", StepKind::Charge, HoldStepFault::Current},
+      {"-0.0", "3000", "", StepKind::Discharge, HoldStepFault::Current},
+      {"-25", "", "4200", StepKind::Charge, HoldStepFault::Current},
+      {"25", "3000", "", StepKind::Discharge, HoldStepFault::Current},
+      {"25", "", "4200", StepKind::Discharge, HoldStepFault::UpperLimit},
+      {"25", "", "4200", StepKind::Stop, HoldStepFault::UpperLimit},
+      {"25", "", "4200", StepKind::Hold, HoldStepFault::UpperLimit},
+      {"-25", "3000", "", StepKind::Charge, HoldStepFault::LowerLimit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.current) + "|" + c.uLow + "|" + c.uUp);
+    EXPECT_EQ(FindHoldStepFault({c.current, c.uLow, c.uUp, "3h"}, c.before), c.fault);
+  }
+}
+
 TEST_F(StepParametersTest, FirstInvalidFieldStopsTheStoreThere) {
   ProgramStep& step = Channels[3].steps[8];
   std::strcpy(step.uUpText, "old");

@@ -275,7 +275,7 @@ TEST_F(ProgramSetupWindowTest, OpensBesideItsAnchorWithListsFilledAndOwnerDisabl
 
   for (int step = 1; step <= kStepCount; ++step) {
     EXPECT_EQ(ControlItems(GetDlgItem(window, FieldId(step, kKindListOffset))),
-              (std::vector<std::string>{"Stop", "Charge", "Discharge", "Idle", "Cycle"}));
+              (std::vector<std::string>{"Stop", "Charge", "Discharge", "Idle", "Cycle", "Hold"}));
   }
   EXPECT_EQ(ControlItems(GetDlgItem(window, kSourceListId)),
             (std::vector<std::string>{"channel 1", "channel 2", "channel 3", "channel 4"}));
@@ -501,6 +501,76 @@ TEST_F(ProgramSetupWindowTest, RefusalComesBeforeTheSlips) {
   EXPECT_EQ(GetFocus(), GetDlgItem(window, FieldId(2, kCurrentFieldOffset)));
 }
 
+// Row 2 is a Hold after row 1; each case is refused with the focus on the
+// field at fault, or stored.
+TEST_F(ProgramSetupWindowTest, HoldRowsHoldOneLimitAfterTheirChargeOrDischarge) {
+  struct Case {
+    const char* name;
+    StepKind before;
+    const char* current;
+    const char* uLow;
+    const char* uUp;
+    int failingOffset;  // 0: stored
+  };
+  const Case cases[] = {
+      {"charging hold", StepKind::Charge, "25", "", "4200", 0},
+      {"discharging hold", StepKind::Discharge, "-25", "3000", "", 0},
+      {"both limits", StepKind::Charge, "25", "3000", "4200", kLowerLimitFieldOffset},
+      {"neither limit", StepKind::Charge, "25", "", "", kUpperLimitFieldOffset},
+      {"zero end current", StepKind::Charge, "0", "", "4200", kCurrentFieldOffset},
+      {"end current of the other sign", StepKind::Discharge, "25", "3000", "",
+       kCurrentFieldOffset},
+      {"upper limit after a discharge", StepKind::Discharge, "25", "", "4200",
+       kUpperLimitFieldOffset},
+      {"lower limit after an idle step", StepKind::Idle, "-25", "3000", "",
+       kLowerLimitFieldOffset},
+      {"end current not a number", StepKind::Charge, "x", "", "4200", kCurrentFieldOffset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND window = Open(1);
+    const std::string before = ProgramDump(1);
+    Type(window, kSampleRateFieldId, "10");
+    ChooseKind(window, 1, c.before);
+    if (c.before != StepKind::Idle) {
+      Type(window, FieldId(1, kCurrentFieldOffset), c.before == StepKind::Charge ? "500" : "-500");
+    }
+    ChooseKind(window, 2, StepKind::Hold);
+    Type(window, FieldId(2, kCurrentFieldOffset), c.current);
+    Type(window, FieldId(2, kLowerLimitFieldOffset), c.uLow);
+    Type(window, FieldId(2, kUpperLimitFieldOffset), c.uUp);
+    Type(window, FieldId(2, kDurationFieldOffset), "3h");
+    if (c.failingOffset != 0) {
+      SetExpectingError(window);
+      EXPECT_EQ(GetFocus(), GetDlgItem(window, FieldId(2, c.failingOffset)));
+      EXPECT_EQ(ProgramDump(1), before);
+      Click(window, kCancelButtonId);
+      continue;
+    }
+    ClearShownRecords();
+    Click(window, kSetButtonId);
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+    EXPECT_FALSE(IsWindow(window));
+    const ProgramStep& hold = Channels[1].steps[2];
+    EXPECT_EQ(hold.kind, StepKind::Hold);
+    EXPECT_EQ(hold.current, std::stod(c.current));
+    EXPECT_EQ(hold.time, 10800.0);
+  }
+}
+
+// A Hold row left alone is still checked when the row above it changes.
+TEST_F(ProgramSetupWindowTest, HoldRowIsRefusedWhenTheStepBeforeItChanges) {
+  StoreStep(1, 1, StepKind::Charge, {"500", "", "4200", ""});
+  StoreStep(1, 2, StepKind::Hold, {"25", "", "4200", "3h"});
+  Channels[1].sampleRate = 10;
+  const HWND window = Open(1);
+  EXPECT_EQ(Text(window, FieldId(2, kKindListOffset)), "Hold");
+  ChooseKind(window, 1, StepKind::Idle);
+  SetExpectingError(window);
+  EXPECT_EQ(GetFocus(), GetDlgItem(window, FieldId(2, kUpperLimitFieldOffset)));
+  EXPECT_EQ(Channels[1].steps[1].kind, StepKind::Charge);
+}
+
 TEST_F(ProgramSetupWindowTest, RowLeftAloneIsNeitherCheckedNorStored) {
   Channels[1].sampleRate = 10;
   Channels[1].steps[2].kind = StepKind::Charge;
@@ -526,6 +596,7 @@ TEST_F(ProgramSetupWindowTest, KindChoiceEnablesTheFieldsItUses) {
       {StepKind::Idle, {false, true, true, true}},
       {StepKind::Discharge, {true, true, true, true}},
       {StepKind::Cycle, {false, false, false, false}},
+      {StepKind::Hold, {true, true, true, true}},
       {StepKind::Stop, {false, false, false, false}},
   };
   for (const auto& c : cases) {
