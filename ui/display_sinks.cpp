@@ -10,6 +10,7 @@
 #include "platform/window/window.h"
 #include "settings/run_state.h"
 #include "ui/main_window_handle.h"
+#include "ui/main_window_ids.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
 

@@ -4,16 +4,6 @@
 
 #include <cstdint>
 
-// Main window controls the sinks write: a channel row's cells are
-// channel * 100 + column.
-inline constexpr int kCycleColumn = 1;
-inline constexpr int kTimeColumn = 2;
-inline constexpr int kCurrentColumn = 3;
-inline constexpr int kUcColumn = 4;
-inline constexpr int kUwColumn = 5;
-inline constexpr int kStepColumn = 6;
-inline constexpr int kLinkPictureId = 200;
-
 // Cells t, i, Uc and Uw of the channel's row.
 void SampleSink(int16_t channel, const char* t, const char* i, const char* uc, const char* uw);
 // Cells Cycle and Step of the channel's row.

@@ -54,10 +54,10 @@ struct ViewerFailure {
   const char* message;
 };
 constexpr ViewerFailure kViewerFailures[] = {
-    {0, "Out of Memory or Resources"},
-    {2, "\"Plotan.exe\" not found"},
-    {3, "Path not found"},
-    {11, "Bad EXE-format"},
+    {kExecOutOfResources, "Out of Memory or Resources"},
+    {kExecFileNotFound, "\"Plotan.exe\" not found"},
+    {kExecPathNotFound, "Path not found"},
+    {kExecBadFormat, "Bad EXE-format"},
 };
 
 // --- Creation ---------------------------------------------------------------------
@@ -201,15 +201,15 @@ void ViewDataFile(HWND window, int16_t channel) {
   }
 }
 
-// A row's command: channel * 100 + column. Identifiers of no row of this
+// A row's command: a row control's identifier. Identifiers of no row of this
 // window do nothing, so no channel outside the profile is ever addressed.
 void ChannelCommand(HWND window, WPARAM command) {
-  const WPARAM channelNumber = command / 100;
+  const WPARAM channelNumber = command / kRowIdStride;
   if (channelNumber < 1 || channelNumber > static_cast<WPARAM>(ProfileSettings.channelCount)) {
     return;
   }
   const auto channel = static_cast<int16_t>(channelNumber);
-  switch (command - 100 * channelNumber) {
+  switch (command % kRowIdStride) {
     case kSetupColumn:
       OpenProgramSetupWindow(window, channel, kRowLabels[channel],
                              GetDlgItem(window, static_cast<int>(command)));

@@ -11,6 +11,7 @@
 #include "ui/control_table.h"
 #include "ui/display_sinks.h"
 #include "ui/main_window_handle.h"
+#include "ui/main_window_ids.h"
 #include "ui/shared_resources.h"
 
 // The run tick's thread timer, while the main window exists.
@@ -20,17 +21,6 @@ inline constexpr char kMainWindowTitleSuffix[] = " - Telvorant";
 inline constexpr DWORD kMainWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 inline constexpr int kMainWindowWidth = 590;
 constexpr int MainWindowHeight(int channelCount) { return 25 * channelCount + 105; }
-
-inline constexpr int kErrorsButtonId = 190;
-inline constexpr int kAboutButtonId = 191;
-
-// The row columns besides those the display sinks write (1 to 6,
-// ui/display_sinks.h) and the start button (ui/main_window_handle.h).
-inline constexpr int kFileColumn = 7;
-inline constexpr int kSetupColumn = 8;
-inline constexpr int kStopButtonColumn = 10;
-inline constexpr int kNextButtonColumn = 11;
-inline constexpr int kViewColumn = 12;
 
 constexpr int RowY(int channel) { return 50 + 25 * (channel - 1); }
 

@@ -47,14 +47,16 @@ void FillKindList(HWND window, int step) {
   }
 }
 
-bool IsDurationField(int id) { return id > 200 && id % 200 == kDurationFieldOffset; }
+bool IsDurationField(int id) {
+  return StepOfControl(id) >= 1 && OffsetOfControl(id) == kDurationFieldOffset;
+}
 
 // A row's kind list is filled as soon as the row's last field exists.
 void CreateControls(HWND window) {
   for (const ControlRow& row : kProgramSetupLayout) {
     CreateControlRow(window, row, FontRedraw::Deferred);
     if (IsDurationField(row.id)) {
-      FillKindList(window, row.id / 200);
+      FillKindList(window, StepOfControl(row.id));
     }
   }
 }
@@ -221,10 +223,10 @@ void ClearProgram(HWND window) {
 // The step of a kind list's selection change, or 0 for any other command.
 int16_t KindListStep(WPARAM wParam) {
   const int id = LOWORD(wParam);
-  if (HIWORD(wParam) != CBN_SELCHANGE || id % 200 != kKindListOffset) {
+  if (HIWORD(wParam) != CBN_SELCHANGE || OffsetOfControl(id) != kKindListOffset) {
     return 0;
   }
-  const int step = id / 200;
+  const int step = StepOfControl(id);
   return step >= 1 && step <= kStepCount ? static_cast<int16_t>(step) : 0;
 }
 

@@ -22,7 +22,8 @@ inline constexpr int kSourceListId = 113;
 inline constexpr int kClearButtonId = 114;
 inline constexpr int kSampleRateFieldId = 120;
 
-// A step row's controls are 200 * step + one of these.
+// A step row's controls are the step times the stride plus one of these.
+inline constexpr int kStepIdStride = 200;
 inline constexpr int kStepNumberOffset = 0;
 inline constexpr int kGoMarkOffset = 1;
 inline constexpr int kKindListOffset = 2;
@@ -31,7 +32,9 @@ inline constexpr int kLowerLimitFieldOffset = 4;
 inline constexpr int kUpperLimitFieldOffset = 5;
 inline constexpr int kDurationFieldOffset = 6;
 
-constexpr int StepControlId(int step, int offset) { return 200 * step + offset; }
+constexpr int StepControlId(int step, int offset) { return kStepIdStride * step + offset; }
+constexpr int StepOfControl(int id) { return id / kStepIdStride; }
+constexpr int OffsetOfControl(int id) { return id % kStepIdStride; }
 constexpr int StepRowY(int step) { return 50 + 25 * (step - 1); }
 
 namespace program_setup_layout {

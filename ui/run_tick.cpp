@@ -9,6 +9,7 @@
 #include "settings/profile_store.h"
 #include "timebase/calendar.h"
 #include "ui/main_window_handle.h"
+#include "ui/main_window_ids.h"
 
 namespace {
 

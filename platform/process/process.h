@@ -9,7 +9,13 @@
 // written; any other is looked for beside the running executable, then in the
 // PATH folders. A name ending in ".exe" that is not found is looked for again
 // without that ending. `show` (an SW_ value) is accepted and ignored.
-// Result: 0 out of resources, 2 file not found, 3 path not found, 11 not a
-// program that can run; 33 when it started. The started program's descriptors
-// are only the standard three, and it is never left behind as a zombie.
+// Result: one of the codes below. The started program's descriptors are only
+// the standard three, and it is never left behind as a zombie.
 UINT WinExec(LPCSTR commandLine, UINT show);
+
+// WinExec's results; 31 and below are failures.
+inline constexpr UINT kExecOutOfResources = 0;
+inline constexpr UINT kExecFileNotFound = 2;
+inline constexpr UINT kExecPathNotFound = 3;
+inline constexpr UINT kExecBadFormat = 11;  // not a program that can run
+inline constexpr UINT kExecStarted = 33;

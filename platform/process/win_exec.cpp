@@ -24,12 +24,6 @@
 
 namespace {
 
-constexpr UINT kOutOfResources = 0;
-constexpr UINT kFileNotFound = 2;
-constexpr UINT kPathNotFound = 3;
-constexpr UINT kBadFormat = 11;
-constexpr UINT kStarted = 33;
-
 constexpr std::string_view kExeEnding = ".exe";
 // Descriptors marked close-on-exec one by one where close_range is missing.
 constexpr rlim_t kLargestDescriptorScan = 65536;
@@ -91,7 +85,7 @@ FoundProgram FindProgram(const std::string& name) {
     for (const std::string& candidate : names) {
       if (IsFile(candidate)) return {candidate, 0};
     }
-    return {{}, IsFolder(FolderOf(name)) ? kFileNotFound : kPathNotFound};
+    return {{}, IsFolder(FolderOf(name)) ? kExecFileNotFound : kExecPathNotFound};
   }
   const std::vector<std::string> folders = SearchFolders();
   for (const std::string& candidate : names) {
@@ -100,25 +94,25 @@ FoundProgram FindProgram(const std::string& name) {
       if (IsFile(path)) return {path, 0};
     }
   }
-  return {{}, kFileNotFound};
+  return {{}, kExecFileNotFound};
 }
 
 UINT ResultForExecError(int error) {
   switch (error) {
     case ENOENT:
-      return kFileNotFound;
+      return kExecFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return kPathNotFound;
+      return kExecPathNotFound;
     case ENOMEM:
     case EAGAIN:
     case EMFILE:
     case ENFILE:
     case E2BIG:
-      return kOutOfResources;
+      return kExecOutOfResources;
     default:
-      return kBadFormat;
+      return kExecBadFormat;
   }
 }
 
@@ -171,13 +165,13 @@ UINT Start(const std::string& program, const std::string* argument) {
   const rlim_t descriptorLimit = DescriptorLimit();
 
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return kOutOfResources;
+  if (pipe2(report, O_CLOEXEC) != 0) return kExecOutOfResources;
   const pid_t middle = fork();
   if (middle == 0) RunMiddle(report[1], argv.data(), descriptorLimit);
   close(report[1]);
   if (middle < 0) {
     close(report[0]);
-    return kOutOfResources;
+    return kExecOutOfResources;
   }
   int error = 0;
   ssize_t got = 0;
@@ -187,7 +181,7 @@ UINT Start(const std::string& program, const std::string* argument) {
   close(report[0]);
   while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return got == static_cast<ssize_t>(sizeof error) ? ResultForExecError(error) : kStarted;
+  return got == static_cast<ssize_t>(sizeof error) ? ResultForExecError(error) : kExecStarted;
 }
 
 }  // namespace
@@ -196,7 +190,7 @@ UINT WinExec(LPCSTR commandLine, UINT) {
   const std::string line = commandLine == nullptr ? "" : commandLine;
   const size_t blank = line.find(' ');
   const std::string name = line.substr(0, blank);
-  if (name.empty()) return kFileNotFound;
+  if (name.empty()) return kExecFileNotFound;
   const FoundProgram found = FindProgram(name);
   if (found.path.empty()) return found.failure;
   if (blank == std::string::npos) return Start(found.path, nullptr);
