@@ -15,7 +15,9 @@ deb=$(echo "$folder"/telvorant_*.deb)
 [ -f "$deb" ] || { echo "FAIL: no package in $folder"; exit 1; }
 
 # One install at a time on this machine, whichever build tree runs it.
-exec 9>/run/lock/telvorant-deb-install-test.lock
+locks=/run/lock
+[ -d "$locks" ] || locks=/tmp
+exec 9>"$locks/telvorant-deb-install-test.lock"
 flock 9
 
 work=$(mktemp -d)
@@ -88,6 +90,13 @@ fail() {
   status=1
 }
 
+# The data files' type, once the desktop's type database has taken it in.
+mime_globs=/usr/share/mime/globs2
+if command -v update-mime-database >/dev/null; then
+  grep -q 'application/x-telvorant-data:\*\.tlv' "$mime_globs" ||
+    fail "the type database does not know *.tlv"
+fi
+
 menu_command=$(sed -n 's/^Exec=//p' /usr/share/applications/telvorant.desktop)
 read -r -a menu_words <<<"$menu_command"
 [ "${menu_words[0]}" = telvorant ] || fail "the menu entry starts ${menu_words[0]}"
@@ -109,6 +118,10 @@ shows_window "^plotan - $data\$" /usr/bin/plotan "$data" || fail "plotan showed 
 
 with_dpkg dpkg --remove telvorant
 installed=false
+if command -v update-mime-database >/dev/null; then
+  ! grep -q 'application/x-telvorant-data' "$mime_globs" ||
+    fail "the type database still knows the data files after removal"
+fi
 while IFS= read -r file; do
   [ ! -e "$file" ] || fail "$file is still there after removal"
 done <<<"$files"
