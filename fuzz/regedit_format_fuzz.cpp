@@ -1,5 +1,6 @@
-// The store file's reader on any bytes; whatever it accepts must write back
-// to a text that reads as the very same tree, names and bytes exact.
+// The registry export reader on any bytes; whatever it accepts must write
+// back, as the store file and as an export in either form, to a text that
+// reads as the very same tree, names and bytes exact.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,16 +35,26 @@ bool SameTree(const RegistryKey& a, const RegistryKey& b) {
   std::abort();
 }
 
+void CheckReadsBack(const std::string& written, const RegistryKey& user,
+                    const RegistryKey* otherHives) {
+  RegeditTree read;
+  if (!ReadRegeditText(written, read).ok) Mismatch("the written text does not read", written);
+  if (!SameTree(user, read.currentUser)) Mismatch("the tree read back differs", written);
+  if (otherHives != nullptr && !SameTree(*otherHives, read.otherHives)) {
+    Mismatch("the other hives read back differ", written);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  RegistryKey first;
-  if (!ReadRegeditText(text, first)) return 0;
+  RegeditTree first;
+  if (!ReadRegeditText(text, first).ok) return 0;
 
-  const std::string written = WriteRegeditText(first);
-  RegistryKey second;
-  if (!ReadRegeditText(written, second)) Mismatch("the written text does not read", written);
-  if (!SameTree(first, second)) Mismatch("the tree read back differs", written);
+  CheckReadsBack(WriteRegeditText(first), first.currentUser, &first.otherHives);
+  for (const RegeditForm form : {RegeditForm::kRegedit4, RegeditForm::kVersion5}) {
+    CheckReadsBack(WriteRegeditExport(first.currentUser, {}, form), first.currentUser, nullptr);
+  }
   return 0;
 }

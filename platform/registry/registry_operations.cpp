@@ -47,7 +47,8 @@ LSTATUS JoinPath(HKEY key, LPCSTR subKey, KeyPath& path) {
 }
 
 // Runs `operation(root, changed)` on the store as it is on disk; a change it
-// reports is written before the operation counts as done.
+// reports is written before the operation counts as done. A store that may
+// not touch its file keeps the tree in memory only.
 template <typename Operation>
 LSTATUS WithStore(Operation operation) {
   const std::string path = ChosenStorePath.empty() ? DefaultStorePath() : ChosenStorePath;
@@ -55,10 +56,12 @@ LSTATUS WithStore(Operation operation) {
     Store = RegistryStore{};
     Store.path = path;
   }
-  const StoreLock lock(path);
-  RefreshStore(Store, lock);
+  if (!Store.inspected) InspectStore(Store);
   bool changed = false;
-  const LSTATUS result = operation(Store.root, changed);
+  if (Store.access == StoreAccess::kMemoryOnly) return operation(Store.tree.currentUser, changed);
+  const StoreLock lock(Store.access == StoreAccess::kOwnFile ? StoreFilePath(Store) : "");
+  RefreshStore(Store, lock);
+  const LSTATUS result = operation(Store.tree.currentUser, changed);
   if (changed && !SaveStore(Store, lock)) {
     Store.loaded = false;
     return ERROR_REGISTRY_IO_FAILED;

@@ -1,8 +1,9 @@
-// The store file: location, lock, change detection, atomic rewrite and
-// moving aside a damaged file.
+// The store file: location, kind and owner, lock, change detection, atomic
+// rewrite, and moving aside a damaged file.
 #include "platform/registry/store_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,12 +15,15 @@
 #include <cstring>
 
 #include "platform/files/folder_of.h"
-#include "platform/registry/regedit_format.h"
+#include "platform/log/event_log.h"
 
 namespace {
 
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
+// As the kernel's own limit on links followed in one path.
+constexpr int kMostLinksFollowed = 40;
+constexpr char kLogPart[] = "registry";
 
 StoreIdentity IdentityOf(const struct stat& status) {
   return StoreIdentity{true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
@@ -34,11 +38,24 @@ bool SameIdentity(const StoreIdentity& a, const StoreIdentity& b) {
                        a.modified.tv_nsec == b.modified.tv_nsec);
 }
 
-// Creates each missing folder of `folder`, private to the user.
-void CreateFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-    mkdir(folder.substr(0, slash).c_str(), kFolderMode);
-    if (slash == std::string::npos) return;
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Creates each missing folder of `folder`, private to the user. False (errno
+// set) when one is missing and cannot be made.
+bool CreateFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), kFolderMode) != 0) {
+      const int error = errno;
+      if (!IsFolder(part)) {
+        errno = error == EEXIST ? ENOTDIR : error;
+        return false;
+      }
+    }
+    if (slash == std::string::npos) return true;
   }
 }
 
@@ -58,33 +75,37 @@ bool WriteWhole(int fd, const std::string& text) {
   while (done < text.size()) {
     const ssize_t count = write(fd, text.data() + done, text.size() - done);
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
+    if (count < 0) return false;
+    if (count == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     done += static_cast<size_t>(count);
   }
   return true;
 }
 
-void SyncFolder(const std::string& folder) {
+// A file system that cannot flush a folder says so with EINVAL: there is
+// nothing more to make durable there.
+bool SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return synced;
 }
 
-std::string DamagedName(const std::string& path, int attempt) {
+// "<path><ending>-<local time>", with "-2", "-3"... for later attempts.
+std::string AsideName(const std::string& path, const char* ending, int attempt) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name = path + ".bad-" + stamp;
-  // Appended piece by piece: GCC 12 at -O3 takes a literal plus a temporary
-  // string for an overlapping copy (a false -Wrestrict).
-  if (attempt > 0) {
-    name += '-';
-    name += std::to_string(attempt + 1);
-  }
+  std::string name = path + ending + stamp;
+  if (attempt > 0) name += "-" + std::to_string(attempt + 1);
   return name;
 }
 
@@ -93,15 +114,41 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
+  if (unlink(from.c_str()) == 0) return true;
+  const int error = errno;
+  unlink(to.c_str());
+  errno = error;
+  return false;
 }
 
 // The damaged file's new name, or empty (errno set) when it could not move.
 std::string MoveAside(const std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string target = DamagedName(path, attempt);
+    const std::string target = AsideName(path, ".bad-", attempt);
     if (RenameNoReplace(path, target)) return target;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// A new file `path` holding `text`, flushed; false (errno set) when it exists
+// or cannot be written.
+bool WriteNewFile(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+  if (fd < 0) return false;
+  const bool written = WriteWhole(fd, text) && fsync(fd) == 0;
+  const int error = errno;
+  close(fd);
+  if (!written) unlink(path.c_str());
+  errno = error;
+  return written;
+}
+
+// The copy's name, or empty (errno set) when no copy could be made.
+std::string KeepCopy(const std::string& path, const std::string& text) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string target = AsideName(path, ".v5-", attempt);
+    if (WriteNewFile(target, text)) return target;
     if (errno != EEXIST) return {};
   }
   return {};
@@ -113,56 +160,113 @@ StoreIdentity CurrentIdentity(const std::string& path) {
   return IdentityOf(status);
 }
 
-void Block(RegistryStore& store, const StoreIdentity& identity, const char* what, int error) {
-  std::fprintf(stderr,
-               "telvorant: registry store %s cannot be %s (%s); going on with an empty store "
-               "and leaving the file as it is\n",
-               store.path.c_str(), what, std::strerror(error));
+// One line on standard error and in the log.
+void Report(LogLevel level, const std::string& message) {
+  std::fprintf(stderr, "telvorant: %s\n", message.c_str());
+  LogEvent(level, kLogPart, "%s", message.c_str());
+}
+
+void Block(RegistryStore& store, const StoreIdentity& identity, const char* what,
+           const char* reason) {
+  Report(LogLevel::kError, "registry store " + store.path + " cannot be " + what + " (" + reason +
+                               "); going on with an empty store and leaving the file as it is");
   store.identity = identity;
   store.blocked = true;
 }
 
-void SetAsideDamaged(RegistryStore& store, const StoreIdentity& identity, bool lockHeld) {
-  const std::string target = lockHeld ? MoveAside(store.path) : std::string();
+void SetAsideDamaged(RegistryStore& store, const StoreIdentity& identity,
+                     const RegeditReading& reading, bool lockHeld) {
+  const std::string target = lockHeld ? MoveAside(StoreFilePath(store)) : std::string();
   if (target.empty()) {
-    Block(store, identity, "parsed and could not be moved aside", lockHeld ? errno : ENOLCK);
+    Block(store, identity, "parsed and could not be moved aside",
+          std::strerror(lockHeld ? errno : ENOLCK));
     return;
   }
-  std::fprintf(stderr,
-               "telvorant: registry store %s cannot be parsed; moved it to %s and started with "
-               "an empty store\n",
-               store.path.c_str(), target.c_str());
+  Report(LogLevel::kError, "registry store " + store.path + " cannot be parsed (line " +
+                               std::to_string(reading.line) + ": " + reading.problem +
+                               "); moved it to " + target + " and started with an empty store");
   store.identity = kNoFile;
 }
 
-void LoadStore(RegistryStore& store, bool lockHeld) {
-  store.root = RegistryKey{};
+// A Version 5.00 export given as the store is kept as it was and the store
+// rewritten in its own form at once, so that nothing it held is lost to the
+// conversion.
+void RewriteVersion5Store(RegistryStore& store, const std::string& text, const StoreLock& lock) {
+  std::string copy;
+  std::string reason;
+  if (!lock.held()) {
+    reason = std::strerror(lock.error() != 0 ? lock.error() : ENOLCK);
+  } else if (copy = KeepCopy(StoreFilePath(store), text); copy.empty()) {
+    reason = std::strerror(errno);
+  } else if (!SaveStore(store, lock)) {
+    unlink(copy.c_str());
+    reason = "the store cannot be written";
+  }
+  if (!reason.empty()) {
+    Report(LogLevel::kWarning, "registry store " + store.path +
+                                   " is a Version 5.00 export that cannot be rewritten as "
+                                   "REGEDIT4 (" + reason + "); reading it and writing nothing "
+                                   "to it");
+    store.blocked = true;
+    return;
+  }
+  Report(LogLevel::kInfo, "registry store " + store.path +
+                              " was a Version 5.00 export; kept it as " + copy +
+                              " and rewrote the store as REGEDIT4");
+}
+
+void LoadStore(RegistryStore& store, const StoreLock& lock) {
+  store.tree = RegeditTree{};
   store.blocked = false;
   store.loaded = true;
   store.identity = kNoFile;
   if (store.path.empty()) return;
-  const int fd = open(store.path.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string file = StoreFilePath(store);
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    if (error != ENOENT) Block(store, CurrentIdentity(store.path), "read", error);
+    if (error != ENOENT) Block(store, CurrentIdentity(file), "read", std::strerror(error));
     return;
   }
   std::string text;
   struct stat status {};
-  const bool read = fstat(fd, &status) == 0 && ReadWhole(fd, text);
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const bool read = regular && ReadWhole(fd, text);
   const int error = errno;
   close(fd);
   if (!read) {
-    Block(store, CurrentIdentity(store.path), "read", error);
+    Block(store, CurrentIdentity(file), "read",
+          regular ? std::strerror(error) : "not a regular file");
     return;
   }
   const StoreIdentity identity = IdentityOf(status);
-  if (!ReadRegeditText(text, store.root)) {
-    store.root = RegistryKey{};
-    SetAsideDamaged(store, identity, lockHeld);
+  const RegeditReading reading = ReadRegeditText(text, store.tree);
+  if (!reading.ok) {
+    store.tree = RegeditTree{};
+    SetAsideDamaged(store, identity, reading, lock.held());
     return;
   }
   store.identity = identity;
+  if (reading.form == RegeditForm::kVersion5) RewriteVersion5Store(store, text, lock);
+}
+
+// A save killed between writing its temporary and renaming it leaves the
+// temporary behind; under the lock no save of another copy is under way.
+void SweepTemporary(RegistryStore& store, const StoreLock& lock) {
+  if (store.swept || !lock.held()) return;
+  store.swept = true;
+  const std::string temporary = StoreFilePath(store) + ".tmp";
+  if (unlink(temporary.c_str()) == 0) {
+    LogEvent(LogLevel::kWarning, kLogPart, "removed %s, left by a save that did not finish",
+             temporary.c_str());
+  }
+}
+
+void NoteSaveFailure(RegistryStore& store, const char* what, int error) {
+  if (store.savesFailing) return;
+  store.savesFailing = true;
+  LogEvent(LogLevel::kError, kLogPart, "registry store %s cannot be written: %s: %s",
+           store.path.c_str(), what, std::strerror(error));
 }
 
 }  // namespace
@@ -181,14 +285,52 @@ std::string DefaultStorePath() {
   return std::string(home) + "/.config/telvorant/user.reg";
 }
 
-StoreLock::StoreLock(const std::string& storePath) {
-  if (storePath.empty()) return;
-  CreateFolders(FolderOf(storePath));
-  const std::string lockPath = storePath + ".lock";
+void InspectStore(RegistryStore& store) {
+  store.inspected = true;
+  store.access = StoreAccess::kOwnFile;
+  struct stat status {};
+  if (store.path.empty() || stat(store.path.c_str(), &status) != 0) return;
+  if (!S_ISREG(status.st_mode)) {
+    store.access = StoreAccess::kMemoryOnly;
+    store.loaded = true;
+    Report(LogLevel::kError, "registry store " + store.path +
+                                 " is not a regular file; going on with an empty store in "
+                                 "memory and writing nothing");
+  } else if (status.st_uid != geteuid()) {
+    store.access = StoreAccess::kOtherUser;
+    Report(LogLevel::kWarning, "registry store " + store.path +
+                                   " belongs to another user; reading it and writing nothing "
+                                   "to it");
+  }
+}
+
+std::string StoreFilePath(const RegistryStore& store) {
+  std::string path = store.path;
+  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) == sizeof target) return path;
+    const std::string next(target, static_cast<size_t>(length));
+    path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+  }
+  return path;
+}
+
+StoreLock::StoreLock(const std::string& filePath) {
+  if (filePath.empty()) return;
+  if (!CreateFolders(FolderOf(filePath))) {
+    error_ = errno;
+    return;
+  }
+  const std::string lockPath = filePath + ".lock";
   fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
   while (flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
+      error_ = errno;
       close(fd_);
       fd_ = -1;
       return;
@@ -208,37 +350,63 @@ uint64_t StoreLock::Saves() const {
   return saves;
 }
 
-void StoreLock::CountSave(uint64_t saves) const {
-  if (fd_ >= 0) (void)!pwrite(fd_, &saves, sizeof saves, 0);
+bool StoreLock::CountSave(uint64_t saves) const {
+  if (fd_ < 0) return false;
+  const ssize_t written = pwrite(fd_, &saves, sizeof saves, 0);
+  if (written >= 0 && written != static_cast<ssize_t>(sizeof saves)) errno = ENOSPC;
+  return written == static_cast<ssize_t>(sizeof saves);
 }
 
 void RefreshStore(RegistryStore& store, const StoreLock& lock) {
+  SweepTemporary(store, lock);
   const uint64_t saves = lock.Saves();
   if (store.loaded && store.saves == saves &&
-      SameIdentity(store.identity, CurrentIdentity(store.path))) {
+      SameIdentity(store.identity, CurrentIdentity(StoreFilePath(store)))) {
     return;
   }
-  LoadStore(store, lock.held());
   store.saves = saves;
+  LoadStore(store, lock);
 }
 
 bool SaveStore(RegistryStore& store, const StoreLock& lock) {
-  if (store.blocked || store.path.empty() || !lock.held()) return false;
-  const std::string text = WriteRegeditText(store.root);
-  const std::string temporary = store.path + ".tmp";
+  if (store.blocked || store.path.empty()) return false;
+  if (!lock.held()) {
+    NoteSaveFailure(store, "no lock", store.access == StoreAccess::kOtherUser ? EPERM
+                                                                                : lock.error());
+    return false;
+  }
+  const std::string file = StoreFilePath(store);
+  const std::string text = WriteRegeditText(store.tree);
+  const std::string temporary = file + ".tmp";
   unlink(temporary.c_str());
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    NoteSaveFailure(store, "temporary file", errno);
+    return false;
+  }
   struct stat status {};
   const bool written = fchmod(fd, kFileMode) == 0 && WriteWhole(fd, text) && fsync(fd) == 0 &&
                        fstat(fd, &status) == 0;
+  int error = errno;
   close(fd);
-  if (!written || rename(temporary.c_str(), store.path.c_str()) != 0) {
+  if (!written || rename(temporary.c_str(), file.c_str()) != 0) {
+    error = written ? errno : error;
     unlink(temporary.c_str());
+    NoteSaveFailure(store, written ? "rename" : "temporary file", error);
     return false;
   }
-  SyncFolder(FolderOf(store.path));
   store.identity = IdentityOf(status);
-  lock.CountSave(++store.saves);
+  if (!SyncFolder(FolderOf(file))) {
+    NoteSaveFailure(store, "folder flush", errno);
+    return false;
+  }
+  if (!lock.CountSave(++store.saves)) {
+    NoteSaveFailure(store, "save count", errno);
+    return false;
+  }
+  if (store.savesFailing) {
+    LogEvent(LogLevel::kInfo, kLogPart, "registry store %s is written again", store.path.c_str());
+  }
+  store.savesFailing = false;
   return true;
 }

@@ -4,9 +4,9 @@
 
 namespace {
 
-// Length of the UTF-8 sequence starting at `text`, and its code point; 0 for
-// a byte that does not start a well-formed sequence.
-int DecodeUtf8(const unsigned char* text, unsigned* codePoint) {
+// Length of the UTF-8 sequence starting at `text` (of `available` bytes), and
+// its code point; 0 for a byte that does not start a well-formed sequence.
+int DecodeUtf8(const unsigned char* text, size_t available, unsigned* codePoint) {
   const unsigned char lead = text[0];
   int length = 0;
   unsigned value = 0;
@@ -24,6 +24,9 @@ int DecodeUtf8(const unsigned char* text, unsigned* codePoint) {
     length = 4;
     value = lead & 0x07;
   } else {
+    return 0;
+  }
+  if (static_cast<size_t>(length) > available) {
     return 0;
   }
   for (int i = 1; i < length; ++i) {
@@ -72,17 +75,23 @@ std::string Utf8FromCodePage(const char* text) {
 }
 
 std::string CodePageFromUtf8(const char* text) {
+  size_t replaced = 0;
+  return CodePageFromUtf8(std::string_view(text), replaced);
+}
+
+std::string CodePageFromUtf8(std::string_view text, size_t& replaced) {
   std::string result;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
     unsigned codePoint = 0;
-    const int length = DecodeUtf8(p, &codePoint);
+    const int length = DecodeUtf8(p, static_cast<size_t>(end - p), &codePoint);
     if (length == 0) {
       result += static_cast<char>(*p++);
       continue;
     }
     char byte = '?';
-    CodePageByte(codePoint, byte);
+    if (!CodePageByte(codePoint, byte)) ++replaced;
     result += byte;
     p += length;
   }
@@ -90,21 +99,9 @@ std::string CodePageFromUtf8(const char* text) {
 }
 
 bool FitsCodePage(const char* text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    unsigned codePoint = 0;
-    const int length = DecodeUtf8(p, &codePoint);
-    if (length == 0) {
-      ++p;
-      continue;
-    }
-    char byte = 0;
-    if (!CodePageByte(codePoint, byte)) {
-      return false;
-    }
-    p += length;
-  }
-  return true;
+  size_t replaced = 0;
+  CodePageFromUtf8(std::string_view(text), replaced);
+  return replaced == 0;
 }
 
 std::string Utf16FromCodePage(std::string_view text) {

@@ -15,6 +15,8 @@ std::string Utf8FromCodePage(const char* text);
 // Characters beyond the code page become '?'; bytes that are not UTF-8 are
 // taken as code page characters.
 std::string CodePageFromUtf8(const char* text);
+// The same for all of `text`, counting the characters that became '?'.
+std::string CodePageFromUtf8(std::string_view text, size_t& replaced);
 // True when every character of `text` has a code page character.
 bool FitsCodePage(const char* text);
 

@@ -83,7 +83,7 @@ TEST_F(RegistryFileTest, NoNameOrTextCanBreakOutOfItsLine) {
   int sections = 0;
   for (const std::string& line : lines) {
     sections += line.starts_with('[') ? 1 : 0;
-    for (const char c : line) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << line;
+    for (const char c : line) EXPECT_FALSE(c >= 0 && c < 0x20) << line;
   }
   EXPECT_EQ(sections, 2);
 
@@ -219,12 +219,24 @@ TEST_F(RegistryFileTest, StoreThatCannotBeParsedIsMovedAsideNeverOverwritten) {
   const std::vector<std::string> damaged = {
       "not a registry file",
       "REGEDIT4\n\"Channels\"=\"4\"\n",
-      "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n",
+      "Windows Registry Editor Version 4.00\n[HKEY_CURRENT_USER\\a]\n",
+      "REGEDIT4\n[HKEY_NOWHERE\\Software]\n",
+      "REGEDIT4\n[-HKEY_CURRENT_USER\\a]\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\a\\\\b]\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=hex:zz\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=hex:00,\\\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=\"unterminated\n",
       "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=-\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n@ = -\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=hex:001\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=hex:01,,02\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=hex(2:01\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=dword:123456789\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=\"a\\q\"\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x=\"y\"\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=\"y\" z\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=text\n",
       DeepSection(513),
   };
   for (const std::string& text : damaged) {
@@ -242,6 +254,7 @@ TEST_F(RegistryFileTest, StoreThatCannotBeParsedIsMovedAsideNeverOverwritten) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
     EXPECT_NE(message.find(storePath_), std::string::npos);
     EXPECT_NE(message.find(moved[0]), std::string::npos);
+    EXPECT_NE(message.find("(line "), std::string::npos) << message;
 
     HKEY key = CreateKey("Fresh");
     RegCloseKey(key);
