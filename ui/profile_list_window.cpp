@@ -2,6 +2,7 @@
 // list from the store, and the six buttons' commands.
 #include "ui/profile_list_window.h"
 
+#include "settings/deleted_profiles.h"
 #include "settings/profile_store.h"
 #include "ui/about_window.h"
 #include "ui/control_table.h"
@@ -107,9 +108,14 @@ void EditSelectedProfile(HWND window) {
   }
 }
 
+// The profile is kept as an export file first, so that it can come back.
 void DeleteSelectedProfile(HWND window) {
   ProfileName name;
-  if (GetSelectedName(window, name) && DeleteProfile(name.text)) {
+  if (!GetSelectedName(window, name)) {
+    return;
+  }
+  KeepDeletedProfile(name.text);
+  if (DeleteProfile(name.text)) {
     FillProfileList(window);
   }
 }

@@ -61,6 +61,13 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, c
                        DWORD dataSize);
 // Deletes one value; ERROR_FILE_NOT_FOUND when there is none of that name.
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
+// The value at `index`, in the order the values were first set: its name
+// (`*nameLength` in: the capacity with the terminating zero; out: the name's
+// length without it), type and data as RegQueryValueExA gives them.
+// ERROR_MORE_DATA when the name or the data do not fit (nothing copied),
+// ERROR_NO_MORE_ITEMS past the last value.
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved,
+                      LPDWORD type, LPBYTE data, LPDWORD dataSize);
 // Deletes a subkey with its values; a key that has subkeys of its own is
 // ERROR_ACCESS_DENIED and stays.
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey);
@@ -71,6 +78,13 @@ LSTATUS RegCloseKey(HKEY key);
 // $XDG_CONFIG_HOME/telvorant/user.reg, else ~/.config/telvorant/user.reg).
 // Always drops what was read so far, so the next operation reads the file.
 void SetRegistryStorePath(const char* path);
+
+// Many operations, one save: from BeginRegistryBatch to EndRegistryBatch the
+// store's lock is held and changes stay in memory; EndRegistryBatch writes
+// them at once, or gives ERROR_REGISTRY_IO_FAILED and keeps none of them.
+// Batches do not nest.
+void BeginRegistryBatch();
+LSTATUS EndRegistryBatch();
 
 // --- Test hook (never used by the program's logic) ---
 

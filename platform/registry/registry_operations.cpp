@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,23 +47,42 @@ LSTATUS JoinPath(HKEY key, LPCSTR subKey, KeyPath& path) {
   return ERROR_SUCCESS;
 }
 
-// Runs `operation(root, changed)` on the store as it is on disk; a change it
-// reports is written before the operation counts as done. A store that may
-// not touch its file keeps the tree in memory only.
-template <typename Operation>
-LSTATUS WithStore(Operation operation) {
+// The store of the chosen path, its file's kind checked.
+void PrepareStore() {
   const std::string path = ChosenStorePath.empty() ? DefaultStorePath() : ChosenStorePath;
   if (path != Store.path) {
     Store = RegistryStore{};
     Store.path = path;
   }
   if (!Store.inspected) InspectStore(Store);
+}
+
+std::unique_ptr<StoreLock> LockStore() {
+  return std::make_unique<StoreLock>(Store.access == StoreAccess::kOwnFile ? StoreFilePath(Store)
+                                                                           : std::string());
+}
+
+// The batch under way: its lock, and whether anything changed in it.
+std::unique_ptr<StoreLock> BatchLock;
+bool BatchChanged = false;
+
+// Runs `operation(root, changed)` on the store as it is on disk; a change it
+// reports is written before the operation counts as done (in a batch, at its
+// end). A store that may not touch its file keeps the tree in memory only.
+template <typename Operation>
+LSTATUS WithStore(Operation operation) {
+  PrepareStore();
   bool changed = false;
   if (Store.access == StoreAccess::kMemoryOnly) return operation(Store.tree.currentUser, changed);
-  const StoreLock lock(Store.access == StoreAccess::kOwnFile ? StoreFilePath(Store) : "");
-  RefreshStore(Store, lock);
+  if (BatchLock != nullptr) {
+    const LSTATUS result = operation(Store.tree.currentUser, changed);
+    BatchChanged = BatchChanged || changed;
+    return result;
+  }
+  const std::unique_ptr<StoreLock> lock = LockStore();
+  RefreshStore(Store, *lock);
   const LSTATUS result = operation(Store.tree.currentUser, changed);
-  if (changed && !SaveStore(Store, lock)) {
+  if (changed && !SaveStore(Store, *lock)) {
     Store.loaded = false;
     return ERROR_REGISTRY_IO_FAILED;
   }
@@ -209,6 +229,33 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
   });
 }
 
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved,
+                      LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+  if (PathOf(key) == nullptr) return ERROR_INVALID_HANDLE;
+  if (name == nullptr || nameLength == nullptr || reserved != nullptr ||
+      (data != nullptr && dataSize == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  const KeyPath path = *PathOf(key);
+  return WithStore([&](RegistryKey& root, bool&) {
+    RegistryKey* found = FindKey(root, path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    if (index >= found->values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegistryValue& value = found->values[index];
+    if (value.name.size() + 1 > *nameLength) return ERROR_MORE_DATA;
+    DWORD reported = 0;
+    const DWORD capacity = dataSize == nullptr ? 0 : *dataSize;
+    const LSTATUS status = CopyOut(value.data.data(), static_cast<DWORD>(value.data.size()), data,
+                                   capacity, reported);
+    if (dataSize != nullptr) *dataSize = reported;
+    if (status != ERROR_SUCCESS) return status;
+    std::memcpy(name, value.name.c_str(), value.name.size() + 1);
+    *nameLength = static_cast<DWORD>(value.name.size());
+    if (type != nullptr) *type = value.type;
+    return ERROR_SUCCESS;
+  });
+}
+
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (subKey == nullptr || *subKey == '\0') {
     return PathOf(key) == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
@@ -238,6 +285,25 @@ LSTATUS RegCloseKey(HKEY key) {
 void SetRegistryStorePath(const char* path) {
   ChosenStorePath = path == nullptr ? "" : path;
   Store = RegistryStore{};
+}
+
+void BeginRegistryBatch() {
+  PrepareStore();
+  BatchChanged = false;
+  BatchLock = LockStore();
+  if (Store.access != StoreAccess::kMemoryOnly) RefreshStore(Store, *BatchLock);
+}
+
+LSTATUS EndRegistryBatch() {
+  const std::unique_ptr<StoreLock> lock = std::move(BatchLock);
+  if (lock == nullptr || !BatchChanged || Store.access == StoreAccess::kMemoryOnly) {
+    return ERROR_SUCCESS;
+  }
+  if (!SaveStore(Store, *lock)) {
+    Store.loaded = false;
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  return ERROR_SUCCESS;
 }
 
 int OpenRegistryKeyCount() { return static_cast<int>(OpenKeys.size()); }

@@ -1,0 +1,115 @@
+// Deleted profiles kept as export files: the folder, the file's name, and
+// dropping the oldest files beyond the newest 50.
+#include "settings/deleted_profiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "platform/log/event_log.h"
+#include "platform/text/code_page.h"
+#include "settings/profile_store.h"
+#include "settings/profile_transfer.h"
+
+namespace {
+
+constexpr char kLogPart[] = "profiles";
+constexpr size_t kLongestNameInFileName = 80;
+constexpr auto kPrivateFile =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// The name as a file name: UTF-8, without "/", control characters or a
+// leading dot.
+std::string FileNameOf(const char* name) {
+  std::string text(name, strnlen(name, kLongestNameInFileName));
+  for (char& c : text) {
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  }
+  if (text.empty() || text[0] == '.') text.insert(text.begin(), '_');
+  return Utf8FromCodePage(text.c_str());
+}
+
+std::string LocalStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return stamp;
+}
+
+// A file of that stem not there yet: "-2", "-3"... after the first.
+std::filesystem::path FreePath(const std::filesystem::path& folder, const std::string& stem) {
+  std::filesystem::path path = folder / (stem + ".reg");
+  for (int attempt = 2; std::filesystem::exists(path); ++attempt) {
+    path = folder / (stem + "-" + std::to_string(attempt) + ".reg");
+  }
+  return path;
+}
+
+void DropOldestFiles(const std::filesystem::path& folder) {
+  struct Kept {
+    std::filesystem::file_time_type written;
+    std::filesystem::path path;
+  };
+  std::vector<Kept> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file(error) && entry.path().extension() == ".reg") {
+      files.push_back(Kept{entry.last_write_time(error), entry.path()});
+    }
+  }
+  if (files.size() <= kDeletedProfilesKept) return;
+  std::sort(files.begin(), files.end(), [](const Kept& a, const Kept& b) {
+    return a.written != b.written ? a.written < b.written : a.path < b.path;
+  });
+  for (size_t i = 0; i + kDeletedProfilesKept < files.size(); ++i) {
+    std::filesystem::remove(files[i].path, error);
+  }
+}
+
+}  // namespace
+
+std::string DeletedProfilesFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/telvorant/deleted";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return {};
+  return std::string(home) + "/.local/state/telvorant/deleted";
+}
+
+std::string KeepDeletedProfile(const char* name) {
+  ProfileKeyPath keyPath{};
+  if (!FindProfileKey(name, keyPath)) return {};
+  std::vector<std::string> exported;
+  std::vector<std::string> missing;
+  const std::string bytes = ProfileExportFile({name}, RegeditForm::kVersion5, exported, missing);
+  const std::filesystem::path folder = DeletedProfilesFolder();
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::create_directories(folder, error)) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+  }
+  if (folder.empty() || error) {
+    LogEvent(LogLevel::kWarning, kLogPart, "deleted profile \"%s\" could not be kept: no folder %s",
+             name, folder.c_str());
+    return {};
+  }
+  const std::filesystem::path path = FreePath(folder, FileNameOf(name) + "-" + LocalStamp());
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  std::filesystem::permissions(path, kPrivateFile, error);
+  if (file.fail()) {
+    LogEvent(LogLevel::kWarning, kLogPart, "deleted profile \"%s\" could not be kept in %s", name,
+             path.c_str());
+    return {};
+  }
+  LogEvent(LogLevel::kInfo, kLogPart, "deleted profile \"%s\" kept as %s", name, path.c_str());
+  DropOldestFiles(folder);
+  return path.string();
+}
