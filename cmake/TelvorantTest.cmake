@@ -21,7 +21,8 @@ function(telvorant_tests)
       set(lock RESOURCE_LOCK serial_tty)
       set(prefix "tty.")
     endif()
-    # The event log of what the tests run goes into the build tree.
+    # The event log and deleted profiles of what the tests run go into the
+    # build tree.
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}"
       PROPERTIES LABELS ${T_LABEL} ${lock}

@@ -4,13 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
 #include "platform/serial/port_text.h"
 #include "platform/serial/serial.h"
+#include "platform/text/ascii_case.h"
 #include "platform/window/fltk/fltk_renderer.h"
+#include "settings/profile_transfer.h"
 #include "sim/station_simulator.h"
 #include "telvorant_version.h"
 #include "ui/demo_profile.h"
@@ -21,7 +24,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: telvorant [--simulate[=COMn]] [--sim-speed N] [--registry FILE] "
-    "[--demo-profile=FOLDER] [--log FILE] [--help] [--version]";
+    "[--demo-profile=FOLDER] [--log FILE] [--help] [--version] "
+    "[--import-profiles FILE [--replace] | --export-profiles[=REGEDIT4] FILE [NAME...]]";
 constexpr int kUsageError = 2;
 constexpr int kDefaultSimulatedPort = 1;
 // Faster than 10000 the calendar would race through years in minutes.
@@ -36,6 +40,12 @@ struct CommandLine {
   const char* logFile = nullptr;
   bool help = false;
   bool version = false;
+  const char* importFile = nullptr;
+  bool replace = false;
+  bool exportRequested = false;
+  RegeditForm exportForm = RegeditForm::kVersion5;
+  const char* exportFile = nullptr;
+  std::vector<std::string> exportNames;
 };
 
 bool ReadPortName(const char* text, int& port) {
@@ -102,6 +112,34 @@ bool TakeVersion(const char*, CommandLine& line) {
   return true;
 }
 
+bool TakeImportProfiles(const char* value, CommandLine& line) {
+  line.importFile = value;
+  return value[0] != '\0';
+}
+
+bool TakeReplace(const char*, CommandLine& line) {
+  line.replace = true;
+  return true;
+}
+
+bool TakeExportProfiles(const char* value, CommandLine& line) {
+  line.exportRequested = true;
+  if (value == nullptr) return true;
+  line.exportForm = RegeditForm::kRegedit4;
+  return SameWithoutCase(value, "REGEDIT4");
+}
+
+// The file and names after --export-profiles.
+bool TakeExportArgument(const char* argument, CommandLine& line) {
+  if (!line.exportRequested) return false;
+  if (line.exportFile == nullptr) {
+    line.exportFile = argument;
+  } else {
+    line.exportNames.emplace_back(argument);
+  }
+  return true;
+}
+
 enum class OptionValue {
   kNone,      // --name
   kOptional,  // --name or --name=VALUE
@@ -135,6 +173,16 @@ constexpr Option kOptions[] = {
      "write the event log to FILE, or to standard error with -", "no file named", TakeLog},
     {"--help", OptionValue::kNone, "--help", "show these options and exit", "", TakeHelp},
     {"--version", OptionValue::kNone, "--version", "show the version and exit", "", TakeVersion},
+    {"--import-profiles", OptionValue::kRequired, "--import-profiles FILE",
+     "merge the profiles of a regedit export FILE into the store and exit", "no file named",
+     TakeImportProfiles},
+    {"--replace", OptionValue::kNone, "--replace",
+     "with --import-profiles, replace a profile of the same name instead of skipping it", "",
+     TakeReplace},
+    {"--export-profiles", OptionValue::kOptional, "--export-profiles[=REGEDIT4] FILE [NAME...]",
+     "write every profile, or those named, to FILE as a regedit export for Windows and exit "
+     "(=REGEDIT4: the older form)",
+     "only REGEDIT4 can be chosen", TakeExportProfiles},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -151,11 +199,34 @@ bool UsageProblem(const std::string& problem) {
   return false;
 }
 
+// False, with the problem on standard error, for options that do not go
+// together.
+bool CheckTransfer(const CommandLine& line) {
+  if (line.importFile != nullptr && line.exportRequested) {
+    return UsageProblem("--import-profiles and --export-profiles do not go together");
+  }
+  if (line.replace && line.importFile == nullptr) {
+    return UsageProblem("--replace needs --import-profiles");
+  }
+  if (line.exportRequested && line.exportFile == nullptr) {
+    return UsageProblem("--export-profiles needs a file");
+  }
+  return true;
+}
+
 bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
+  bool onlyNames = false;  // after "--"
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
-    if (std::strncmp(argument, "--", 2) != 0) {
-      return UsageProblem(std::string("unexpected argument ") + argument);
+    if (!onlyNames && std::strcmp(argument, "--") == 0) {
+      onlyNames = true;
+      continue;
+    }
+    if (onlyNames || std::strncmp(argument, "--", 2) != 0) {
+      if (!TakeExportArgument(argument, line)) {
+        return UsageProblem(std::string("unexpected argument ") + argument);
+      }
+      continue;
     }
     const char* equals = std::strchr(argument, '=');
     const std::string name = equals == nullptr ? argument : std::string(argument, equals);
@@ -181,7 +252,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
   if (line.simSpeed != 0.0 && line.simulatedPort == 0) {
     return UsageProblem("--sim-speed needs --simulate");
   }
-  return true;
+  return CheckTransfer(line);
 }
 
 void PrintHelp() {
@@ -214,6 +285,17 @@ bool SelectScreen() {
   return true;
 }
 
+// Without a display and without the user interface.
+int RunProfileTransfer(const CommandLine& line) {
+  const TransferReport report =
+      line.importFile != nullptr
+          ? ImportProfiles(line.importFile, line.replace)
+          : ExportProfiles(line.exportFile, line.exportNames, line.exportForm);
+  for (const std::string& text : report.output) std::printf("%s\n", text.c_str());
+  for (const std::string& text : report.errors) std::fprintf(stderr, "%s\n", text.c_str());
+  return report.status;
+}
+
 int Run(const CommandLine& line) {
   if (line.registryFile != nullptr) {
     SetRegistryStorePath(line.registryFile);
@@ -221,6 +303,9 @@ int Run(const CommandLine& line) {
   if (line.demoDataFolder != nullptr && !SeedDemoProfile(line.demoDataFolder)) {
     std::fprintf(stderr, "telvorant: the demo profile cannot be written to the registry store\n");
     return EXIT_FAILURE;
+  }
+  if (line.importFile != nullptr || line.exportRequested) {
+    return RunProfileTransfer(line);
   }
   SetUpPorts(line);
   if (!SelectScreen()) {

@@ -64,7 +64,9 @@ TEST_F(CommandLineTest, HelpListsEveryOptionOnItsOwnLine) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind(kUsageStart, 0), 0u) << run.out;
   for (const char* option : {"--simulate[=COMn] ", "--sim-speed N ", "--registry FILE ",
-                             "--demo-profile=FOLDER ", "--log FILE ", "--help ", "--version "}) {
+                             "--demo-profile=FOLDER ", "--log FILE ", "--help ", "--version ",
+                             "--import-profiles FILE ", "--replace ",
+                             "--export-profiles[=REGEDIT4] FILE [NAME...] "}) {
     SCOPED_TRACE(option);
     EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos);
   }
@@ -133,6 +135,74 @@ TEST_F(CommandLineTest, StartAndEndAreLoggedWhereAsked) {
   Run("");
   EXPECT_NE(FileText(folder_ / "state/telvorant/telvorant.log").find("telvorant " TELVORANT_VERSION " started"),
             std::string::npos);
+}
+
+TEST_F(CommandLineTest, ProfilesMoveThroughRegeditFilesWithoutADisplay) {
+  const std::string store = (folder_ / "store.reg").string();
+  const std::string fresh = (folder_ / "fresh.reg").string();
+  const std::string file = (folder_ / "demo.reg").string();
+  ProgramRun run = Run("--registry " + store + " --demo-profile=" + folder_.string() +
+                       " --export-profiles " + file);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "exported \"Demo\"\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(FileText(file).substr(0, 4), std::string("\xFF\xFEW\0", 4));
+
+  const struct {
+    const char* arguments;
+    const char* out;
+  } imports[] = {
+      {"", "imported \"Demo\"\n"},
+      {"", "skipped \"Demo\": a profile of that name exists (--replace replaces it)\n"},
+      {" --replace", "replaced \"Demo\"\n"},
+  };
+  for (const auto& c : imports) {
+    SCOPED_TRACE(c.out);
+    run = Run("--registry " + fresh + " --import-profiles " + file + c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+  run = Run("--registry " + fresh + " --export-profiles=REGEDIT4 " + file + " -- Demo");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(FileText(file).starts_with("REGEDIT4\r\n")) << FileText(file);
+
+  const std::string log = FileText(folder_ / "state/telvorant/telvorant.log");
+  EXPECT_NE(log.find(" info profiles: exported 1 profiles to " + file + " (Version 5.00)\n"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find(" info profiles: imported 1 of 1 profiles from " + file + "\n"),
+            std::string::npos) << log;
+}
+
+TEST_F(CommandLineTest, ProfileTransfersThatCannotBeDoneSayWhy) {
+  const std::string store = "--registry " + (folder_ / "store.reg").string() + " ";
+  const std::string missing = (folder_ / "missing.reg").string();
+  const std::string out = (folder_ / "out.reg").string();
+  const struct {
+    std::string arguments;
+    int status;
+    std::string line;
+  } cases[] = {
+      {"--import-profiles " + missing, 1,
+       "telvorant: " + missing + ": cannot be read: No such file or directory"},
+      {"--export-profiles " + out + " Nobody", 1,
+       "telvorant: no profile named \"Nobody\"; nothing exported"},
+      {"--replace", 2, "telvorant: --replace needs --import-profiles"},
+      {"--export-profiles", 2, "telvorant: --export-profiles needs a file"},
+      {"--export-profiles=UTF-8 " + out, 2,
+       "telvorant: --export-profiles=UTF-8: only REGEDIT4 can be chosen"},
+      {"--import-profiles a.reg --export-profiles " + out, 2,
+       "telvorant: --import-profiles and --export-profiles do not go together"},
+      {out, 2, "telvorant: unexpected argument " + out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = Run(store + c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(FirstLine(run.err), c.line);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

@@ -1,0 +1,375 @@
+// Profiles moved in regedit files: files as people bring them, imported or
+// started on as the store, what the profile list then shows; merging,
+// skipping and replacing; exports that import back exactly; and a deleted
+// profile kept so that it can come back.
+#include "settings/profile_transfer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/log/event_log.h"
+#include "settings/deleted_profiles.h"
+#include "tests/settings/settings_store_fixture.h"
+
+namespace {
+
+class ProfileTransferTest : public SettingsStoreTest {
+ protected:
+  // Names and values a reader could take for something else.
+  static void StoreAwkwardProfiles();
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Listed() {
+  std::vector<std::string> names;
+  for (const ProfileName& name : ListProfiles()) names.emplace_back(name.text);
+  return names;
+}
+
+std::string Utf16(const std::string& text) {
+  std::string bytes;
+  for (const char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+std::string WithLineEnds(const std::string& text, const std::string& end) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+constexpr char kProfiles[] =
+    "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0003]\n"
+    "@=\"Lab A\"\n"
+    "\"Channels\"=\"4\"\n"
+    "\"ParamSetup1\"=hex:36,30,00,31,00\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0007]\n"
+    "@=\"Lab B\"\n";
+
+std::string Regedit4(const std::string& body) { return "REGEDIT4\n\n" + body; }
+std::string Version5(const std::string& body) {
+  return "Windows Registry Editor Version 5.00\n\n" + body;
+}
+
+struct BroughtFile {
+  const char* label;
+  std::string bytes;
+  std::vector<std::string> listed;
+};
+
+std::vector<BroughtFile> FilesAsPeopleBringThem() {
+  const std::vector<std::string> both = {"Lab A", "Lab B"};
+  const std::string r4 = Regedit4(kProfiles);
+  const std::string hklm = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\n\"Id\"=dword:00000001\n\n";
+  return {
+      {"Version 5.00, UTF-16LE with its mark, CR LF",
+       "\xFF\xFE" + Utf16(WithLineEnds(Version5(kProfiles), "\r\n")), both},
+      {"Version 5.00, UTF-16LE without a mark, LF", Utf16(Version5(kProfiles)), both},
+      {"Version 5.00 saved as UTF-8", "\xEF\xBB\xBF" + Version5(kProfiles), both},
+      {"REGEDIT4, CR LF", WithLineEnds(r4, "\r\n"), both},
+      {"REGEDIT4, LF", r4, both},
+      {"REGEDIT4 without a final line end", r4.substr(0, r4.size() - 1), both},
+      {"other hives before and after",
+       Regedit4(hklm + kProfiles + "\n[HKEY_USERS\\.DEFAULT\\Software]\n@=\"x\"\n"), both},
+      {"other software's keys",
+       Regedit4("[HKEY_CURRENT_USER\\Software\\Other\\Caf\xE9]\n\"N\xE9\"=hex:01\n\n" +
+                std::string(kProfiles) + "\n[HKEY_CURRENT_USER\\Software\\Brondel\\Other]\n"),
+       both},
+      {"indented lines",
+       Regedit4("  [HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\n\t@=\"Lab A\"\n"),
+       {"Lab A"}},
+      {"comments on their own line, after a section and after a value",
+       Regedit4("; moved from the old PC\n"
+                "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000] ; bench 1\n"
+                "@=\"Lab; A\" ; the name\n"),
+       {"Lab; A"}},
+      {"blanks around =",
+       Regedit4("[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\n@ = \"Lab A\"\n"),
+       {"Lab A"}},
+      {"blanks after commas, a trailing comma and upper-case hex",
+       Regedit4("[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\n"
+                "@=hex(1):4C, 61, 62, 00,\n\"ParamSetup1\"=hex:3A,\\\n   3B,\n"),
+       {"Lab"}},
+      {"lower-case hive", Regedit4("[hkey_current_user\\Software\\Brondel\\Telvorant\\0000]\n"
+                                   "@=\"Lab A\"\n"),
+       {"Lab A"}},
+      {"a name with a Latin-1 letter, REGEDIT4",
+       Regedit4("[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\n@=\"Caf\xE9\"\n"),
+       {"Caf\xE9"}},
+      {"a name with a Latin-1 letter, Version 5.00",
+       "\xFF\xFE" + Utf16(Version5("[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\n"
+                                   "@=\"Caf\xE9\"\n")),
+       {"Caf\xE9"}},
+      {"a value with hex(2):",
+       "\xFF\xFE" + Utf16(Version5("[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\n"
+                                   "@=\"Lab A\"\n\"DataPath\"=hex(2):43,00,3a,00,5c,00,00,00\n")),
+       {"Lab A"}},
+  };
+}
+
+TEST_F(ProfileTransferTest, FilesAsPeopleBringThemImportAndServeAsTheStore) {
+  const std::string file = folder_ + "/brought.reg";
+  for (const BroughtFile& brought : FilesAsPeopleBringThem()) {
+    SCOPED_TRACE(brought.label);
+    std::filesystem::remove(storePath_);
+    SetRegistryStorePath(storePath_.c_str());
+    WriteTextFile(file, brought.bytes);
+    const TransferReport report = ImportProfiles(file.c_str(), false);
+    EXPECT_EQ(report.status, 0);
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.output.size(), brought.listed.size());
+    EXPECT_EQ(Listed(), brought.listed);
+
+    WriteTextFile(storePath_, brought.bytes);
+    SetRegistryStorePath(storePath_.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Listed(), brought.listed);
+    testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(ReadProfileValues("Lab A").dataPath.text, std::string("C:\\"));
+}
+
+TEST_F(ProfileTransferTest, OtherSoftwaresKeysInTheStoreAreWrittenBack) {
+  WriteTextFile(storePath_, Regedit4("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\n\"Id\"=hex:01\n\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Other\\Caf\xE9]\n"
+                                     "\"N\xE9\"=hex:02\n\n" + std::string(kProfiles)));
+  SetRegistryStorePath(storePath_.c_str());
+  SetText("0003", "Port", "COM2");
+  const std::string text = StoreText();
+  for (const char* kept : {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\n\"Id\"=hex:01\n",
+                           "[HKEY_CURRENT_USER\\Software\\Other\\Caf\xE9]\n\"N\xE9\"=hex:02\n",
+                           "\"Port\"=\"COM2\"\n"}) {
+    EXPECT_NE(text.find(kept), std::string::npos) << text;
+  }
+}
+
+std::string ProfileFile(const std::vector<std::pair<std::string, std::string>>& profiles) {
+  std::string body;
+  for (const auto& [subkey, values] : profiles) {
+    body += "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\" + subkey + "]\n" + values + "\n";
+  }
+  return Regedit4(body);
+}
+
+TEST_F(ProfileTransferTest, ImportMergesSkipsOrReplacesByNameWithFreeNumbers) {
+  SetText("0000", "", "Lab A");
+  SetText("0000", "Channels", "2");
+  SetText(".settings", "", "Lab C");
+  const std::string file = folder_ + "/in.reg";
+  WriteTextFile(file, ProfileFile({{"0000", "@=\"Lab A\"\n\"Channels\"=\"8\"\n"},
+                                   {"0001", "@=\"Lab C\"\n\"Channels\"=\"3\"\n"},
+                                   {"0009", "\"Channels\"=\"1\"\n"},
+                                   {".hidden", "@=\"Lab D\"\n"}}));
+
+  TransferReport report = ImportProfiles(file.c_str(), false);
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.output,
+            (std::vector<std::string>{
+                "skipped \"Lab A\": a profile of that name exists (--replace replaces it)",
+                "imported \"Lab C\"", "skipped key 0009: it holds no profile name"}));
+  EXPECT_EQ(RawValue("0000", "Channels"), std::string("2\0", 2));
+  EXPECT_EQ(RawValue("0001", ""), std::string("Lab C\0", 6));
+  EXPECT_EQ(RawValue("0001", "Channels"), std::string("3\0", 2));
+
+  report = ImportProfiles(file.c_str(), true);
+  EXPECT_EQ(report.output[0], "replaced \"Lab A\"");
+  EXPECT_EQ(report.output[1], "replaced \"Lab C\"");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Lab A", "Lab C"}));
+  EXPECT_EQ(ReadProfileValues("Lab A").channels.text, std::string("8"));
+  EXPECT_EQ(RawValue(".settings", ""), std::string("Lab C\0", 6));
+}
+
+TEST_F(ProfileTransferTest, CharacterWithNoByteBecomesAQuestionMarkAndTheLineSaysSo) {
+  const std::string file = folder_ + "/euro.reg";
+  WriteTextFile(file, "\xFF\xFE" +
+                          Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\r\n"
+                                "@=\"Lab ") +
+                          std::string("\xAC\x20", 2) + Utf16("\"\r\n"));
+  const TransferReport report = ImportProfiles(file.c_str(), false);
+  EXPECT_EQ(report.output, (std::vector<std::string>{
+                               "imported \"Lab ?\" (1 character with no single-byte form became ?)"}));
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Lab ?"});
+}
+
+TEST_F(ProfileTransferTest, ImportThatCannotBeDoneSaysWhyInOneLine) {
+  WriteTextFile(folder_ + "/broken.reg", "REGEDIT4\n\n[HKEY_CURRENT_USER\\a]\n\"v\"=hex:0g\n");
+  WriteTextFile(folder_ + "/empty.reg", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n");
+  WriteTextFile(folder_ + "/good.reg", Regedit4(kProfiles));
+  struct Case {
+    std::string file;
+    int status;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {folder_ + "/missing.reg", 1, "missing.reg: cannot be read: No such file or directory"},
+      {folder_, 1, ": cannot be read: Is a directory"},
+      {folder_ + "/broken.reg", 1, "broken.reg: not a registry export that can be read (line 4: bad hex data)"},
+      {folder_ + "/empty.reg", 0, "empty.reg holds no profiles"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const TransferReport report = ImportProfiles(c.file.c_str(), false);
+    EXPECT_EQ(report.status, c.status);
+    const std::vector<std::string>& lines = c.status == 0 ? report.output : report.errors;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with(c.line)) << lines[0];
+  }
+
+  WriteTextFile(folder_ + "/file", "");
+  SetRegistryStorePath((folder_ + "/file/user.reg").c_str());
+  testing::internal::CaptureStderr();
+  const TransferReport unwritable = ImportProfiles((folder_ + "/good.reg").c_str(), false);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_TRUE(unwritable.output.empty());
+  ASSERT_EQ(unwritable.errors.size(), 1u);
+  EXPECT_NE(unwritable.errors[0].find("nothing was imported"), std::string::npos);
+  EXPECT_TRUE(Listed().empty());
+}
+
+void ProfileTransferTest::StoreAwkwardProfiles() {
+  const std::vector<std::string> names = {"Caf\xE9 \"A\" \\ ; [x]", "%41%e9 50%", "\x01tab\there",
+                                          std::string(79, 'n'), "\xFF\xA0\x80"};
+  std::string program;
+  for (int byte = 0; byte < 256; ++byte) program += static_cast<char>(byte);
+  for (size_t i = 0; i < names.size(); ++i) {
+    ProfileKeyPath keyPath{};
+    ASSERT_TRUE(OpenOrCreateProfileKey(names[i].c_str(), keyPath));
+    WriteProfileValues(keyPath.text, names[i].c_str(), "4", "COM1", "C:\\data\\\"x\" ;");
+    const std::string subkey = std::strrchr(keyPath.text, '\\') + 1;
+    SetRaw(subkey, "ParamSetup1", REG_BINARY, program);
+    SetRaw(subkey, "no zero", REG_SZ, "abc");
+    SetRaw(subkey, "line\nbreak", REG_SZ, std::string("x\r\ny\0", 5));
+    SetRaw(subkey, "count", REG_DWORD, std::string("\1\2\3\4", 4));
+    SetRaw(subkey, "expand", REG_EXPAND_SZ, std::string("%HOME%\xE9\0", 8));
+    SetRaw(subkey, "multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5));
+  }
+}
+
+TEST_F(ProfileTransferTest, ExportsImportBackExactlyInBothForms) {
+  StoreAwkwardProfiles();
+  for (const RegeditForm form : {RegeditForm::kVersion5, RegeditForm::kRegedit4}) {
+    SCOPED_TRACE(form == RegeditForm::kVersion5 ? "Version 5.00" : "REGEDIT4");
+    SetRegistryStorePath(storePath_.c_str());
+    const std::string file = folder_ + "/out.reg";
+    const TransferReport exported = ExportProfiles(file.c_str(), {}, form);
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.output.size(), 5u);
+
+    const std::string fresh = folder_ + "/fresh.reg";
+    std::filesystem::remove(fresh);
+    SetRegistryStorePath(fresh.c_str());
+    const TransferReport imported = ImportProfiles(file.c_str(), false);
+    EXPECT_EQ(imported.status, 0);
+    for (const std::string& line : imported.output) EXPECT_TRUE(line.starts_with("imported "));
+    EXPECT_EQ(FileText(fresh), StoreText());
+  }
+}
+
+TEST_F(ProfileTransferTest, ExportOfNamedProfilesOrNone) {
+  SetText("0000", "", "Lab A");
+  SetText("0001", "", "Lab B");
+  const std::string file = folder_ + "/named.reg";
+  const TransferReport named = ExportProfiles(file.c_str(), {"Lab B"}, RegeditForm::kRegedit4);
+  EXPECT_EQ(named.output, std::vector<std::string>{"exported \"Lab B\""});
+  const std::string text = FileText(file);
+  EXPECT_TRUE(text.starts_with("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant]\r\n"));
+  EXPECT_NE(text.find("@=\"Lab B\"\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("Lab A"), std::string::npos);
+
+  std::filesystem::remove(file);
+  const TransferReport missing = ExportProfiles(file.c_str(), {"Lab A", "Lab Z"}, RegeditForm::kVersion5);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.errors,
+            std::vector<std::string>{"telvorant: no profile named \"Lab Z\"; nothing exported"});
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+class DeletedProfileTest : public SettingsStoreTest {
+ protected:
+  void SetUp() override {
+    SettingsStoreTest::SetUp();
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr) oldState_ = state;
+    setenv("XDG_STATE_HOME", folder_.c_str(), 1);
+    SetEventLogPath((folder_ + "/events.log").c_str());
+  }
+  void TearDown() override {
+    SetEventLogPath(nullptr);
+    if (oldState_.empty()) {
+      unsetenv("XDG_STATE_HOME");
+    } else {
+      setenv("XDG_STATE_HOME", oldState_.c_str(), 1);
+    }
+    SettingsStoreTest::TearDown();
+  }
+  std::string oldState_;
+};
+
+TEST_F(DeletedProfileTest, DeletedProfileIsKeptLoggedAndComesBack) {
+  SetText("0000", "", "Lab/1");
+  SetRaw("0000", "ParamSetup1", REG_BINARY, std::string("60\0", 3));
+  const std::string kept = KeepDeletedProfile("Lab/1");
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.rfind(folder_ + "/telvorant/deleted/Lab_1-", 0), 0u) << kept;
+  EXPECT_TRUE(kept.ends_with(".reg"));
+  EXPECT_TRUE(FileText(kept).starts_with("\xFF\xFE" + Utf16("Windows Registry Editor Version 5.00\r\n")));
+  EXPECT_NE(FileText(folder_ + "/events.log").find("deleted profile \"Lab/1\" kept as " + kept),
+            std::string::npos);
+  EXPECT_TRUE(KeepDeletedProfile("no such profile").empty());
+
+  ASSERT_TRUE(DeleteProfile("Lab/1"));
+  EXPECT_TRUE(Listed().empty());
+  EXPECT_EQ(ImportProfiles(kept.c_str(), false).status, 0);
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Lab/1"});
+  EXPECT_EQ(RawValue("0000", "ParamSetup1"), std::string("60\0", 3));
+}
+
+TEST_F(DeletedProfileTest, OnlyTheNewestFiftyAreKept) {
+  const std::filesystem::path folder = folder_ + "/telvorant/deleted";
+  std::filesystem::create_directories(folder);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (int i = 0; i < 52; ++i) {
+    const std::filesystem::path path = folder / ("old" + std::to_string(100 + i) + ".reg");
+    WriteTextFile(path.string(), "REGEDIT4\n");
+    std::filesystem::last_write_time(path, old + std::chrono::seconds(i));
+  }
+  SetText("0000", "", "Lab A");
+  const std::string kept = KeepDeletedProfile("Lab A");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), kDeletedProfilesKept);
+  EXPECT_EQ((folder / names.front()).string(), kept);
+  EXPECT_EQ(names[1], "old103.reg");
+}
+
+}  // namespace
