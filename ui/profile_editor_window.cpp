@@ -84,9 +84,14 @@ void BrowseForDataFolder(HWND window) {
   CoTaskMemFree(folder);
 }
 
+// The scan blocks for as long as it takes (every port that opens costs a
+// resynchronisation), so the operator sees the busy cursor meanwhile.
 void DetectCardPort(HWND window) {
   PortText portName;
-  if (DetectBusPort(portName)) {
+  const HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const bool found = DetectBusPort(portName);
+  SetCursor(previous);
+  if (found) {
     SetDlgItemTextA(window, kEditorPortFieldId, portName);
   } else {
     MessageBoxA(window, kNoCardMessage, kErrorTitle, kWarning);

@@ -40,6 +40,7 @@ std::map<int, HGDIOBJ> StockObjects;
 std::map<WORD, HICON> ResourceIcons;
 std::map<WORD, HICON> StandardIcons;
 std::map<WORD, HCURSOR> StandardCursors;
+HCURSOR CurrentCursor = nullptr;
 
 GraphicsObject* ObjectOf(const void* handle) {
   return Objects.Find(handle);
@@ -287,6 +288,24 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   const HCURSOR handle = static_cast<HCURSOR>(AddObject(std::move(cursor)));
   StandardCursors[id] = handle;
   return handle;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  const HCURSOR previous = CurrentCursor;
+  if (cursor == previous) {
+    return previous;
+  }
+  CurrentCursor = cursor;
+  WORD standard = 0;
+  for (const auto& [id, handle] : StandardCursors) {
+    standard = handle == cursor ? id : standard;
+  }
+  Renderer().CursorChanged(standard);
+  return previous;
+}
+
+HCURSOR GetCursor() {
+  return CurrentCursor;
 }
 
 bool GetIconPicture(HICON icon, IconPicture* picture) {

@@ -114,6 +114,7 @@ class Headless final : public WindowRenderer {
   void PartsChanged(HWND) override {}
   void PartTextChanged(HWND, int) override {}
   void FocusChanged(HWND) override {}
+  void CursorChanged(WORD) override {}
 
   void WaitForInput(DWORD timeoutMilliseconds) override {
     if (timeoutMilliseconds == 0) {

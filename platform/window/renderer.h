@@ -141,6 +141,9 @@ class WindowRenderer {
   virtual void PartsChanged(HWND window) = 0;     // status bar parts (all their texts)
   virtual void PartTextChanged(HWND window, int part) = 0;
   virtual void FocusChanged(HWND window) = 0;     // the window that has the focus now, or NULL
+  // SetCursor chose another cursor: the standard cursor's number (IDC_WAIT's
+  // 32514, ...), 0 for the usual arrow or a cursor that is no standard one.
+  virtual void CursorChanged(WORD standardCursor) = 0;
 
   // --- Waiting ---
 

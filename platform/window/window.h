@@ -767,6 +767,11 @@ HICON CreateIcon(HINSTANCE instance, int width, int height, BYTE planes, BYTE bi
                  const BYTE* andMask, const BYTE* xorMask);
 BOOL DestroyIcon(HICON icon);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// The cursor shown over the program's windows from now on (NULL: the usual
+// arrow); returns the one shown before. The screen shows the change at once,
+// so a busy cursor set before a long operation is seen during it.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 
 // Registers a picture compiled into the program under its resource number:
 // `width` × `height` pixels, rows from the top, each pixel 0xAARRGGBB (alpha

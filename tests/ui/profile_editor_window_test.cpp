@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/log/event_log.h"
+#include "platform/serial/port_text.h"
+#include "platform/serial/serial.h"
 #include "tests/ui/profile_windows_fixture.h"
 
 namespace {
@@ -267,16 +272,37 @@ TEST_F(ProfileEditorTest, DetectFillsInThePortTheSimulatorAnswersOn) {
   EXPECT_EQ(BusState, kBusNoPort);
 }
 
+// The scan shows the busy cursor while it runs and logs each port it tried.
 TEST_F(ProfileEditorTest, DetectWithoutACardWarnsAndKeepsThePortText) {
+  HCURSOR cursorDuringScan = nullptr;
+  AttachPortDevice(3, [&cursorDuringScan] {
+    cursorDuringScan = GetCursor();
+    return std::unique_ptr<PortDevice>();
+  });
+  const std::string log = folder_ + "/detect.log";
+  SetEventLogPath(log.c_str());
   Open("");
   Type(kEditorPortFieldId, "COM2");
   AnswerNextMessageBox(IDOK);
+  const HCURSOR before = GetCursor();
 
   ASSERT_TRUE(Click(kEditorDetectButtonId));
 
   ASSERT_EQ(ShownMessageBoxes().size(), 1U);
   ExpectMessageBox(ShownMessageBoxes()[0], editor_, "TQ-Inteface card not detected", "Error!");
   EXPECT_EQ(Field(kEditorPortFieldId), "COM2");
+  EXPECT_EQ(cursorDuringScan, LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_EQ(GetCursor(), before);
+
+  SetEventLogPath("-");
+  std::ifstream file(log);
+  int portsTried = 0;
+  std::string last;
+  for (std::string line; std::getline(file, line); last = line) {
+    portsTried += line.find(" port: COM") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(portsTried, kHighestPortNumber);
+  EXPECT_NE(last.find("detect: no card found on COM1 to COM127"), std::string::npos) << last;
 }
 
 TEST_F(ProfileEditorTest, BrowseTakesTheChosenFolderOnly) {

@@ -39,6 +39,16 @@ ScreenWidget* MakeScreenWidget(HWND window, const WindowFacts& facts) {
   return nullptr;
 }
 
+Fl_Cursor ScreenCursor(WORD standardCursor) {
+  switch (standardCursor) {
+    case 32513: return FL_CURSOR_INSERT;  // IDC_IBEAM
+    case 32514: return FL_CURSOR_WAIT;    // IDC_WAIT
+    case 32515: return FL_CURSOR_CROSS;   // IDC_CROSS
+    case 32649: return FL_CURSOR_HAND;    // IDC_HAND
+    default: return FL_CURSOR_DEFAULT;
+  }
+}
+
 class FltkRenderer final : public WindowRenderer {
  public:
   void WindowCreated(HWND window) override {
@@ -89,6 +99,16 @@ class FltkRenderer final : public WindowRenderer {
   void PartsChanged(HWND window) override { ShowAgain(window); }
   void PartTextChanged(HWND window, int) override { ShowAgain(window); }
   void FocusChanged(HWND window) override { TakeCoreFocus(window); }
+
+  // Shown on every window at once: the caller is about to block.
+  void CursorChanged(WORD standardCursor) override {
+    const Fl_Cursor cursor = ScreenCursor(standardCursor);
+    for (Fl_Window* window = Fl::first_window(); window != nullptr;
+         window = Fl::next_window(window)) {
+      window->cursor(cursor);
+    }
+    Fl::flush();
+  }
 
   void WaitForInput(DWORD timeoutMilliseconds) override {
     if (timeoutMilliseconds == kWaitForever) {
