@@ -1,10 +1,8 @@
 // Data-file text for the sync tests and benchmark, made by the engine's own
-// piece writers, so that the files are what a run writes byte for byte. The
-// Hold lines are written here from the format, since they are new.
+// piece writers, so that the files are what a run writes byte for byte.
 #pragma once
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -29,16 +27,10 @@ inline std::string RowText(int elapsed, double uc, double uw) {
   return DataRow(elapsed, uc, uw).text;
 }
 
-inline std::string HoldStepText(double heldMillivolts) {
-  char line[64];
-  std::snprintf(line, sizeof line, "hold%7.2f\r\n", heldMillivolts);
-  return line;
-}
+inline std::string HoldStepText(double heldMillivolts) { return HoldLine(heldMillivolts).text; }
 
 inline std::string HoldRowText(int elapsed, double uc, double uw, double current) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%9d%8.2f%8.2f%8.2f\r\n", elapsed, uc, uw, current);
-  return line;
+  return HoldRow(elapsed, uc, uw, current).text;
 }
 
 // A run of `cycles` cycles of charge, rest and discharge, `rowsPerStep` rows

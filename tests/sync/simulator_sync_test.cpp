@@ -25,7 +25,7 @@ constexpr int kCyclesRun = 3;
 class SimulatorSyncTest : public sync_fixture::SyncTestOn<station_fixture::StationTest> {
  protected:
   // Channels 1 to 3 on cells of different sizes, cycling between 3400 and
-  // 4100 mV until each is in its third cycle.
+  // 4100 mV with a constant-voltage phase until each is in its third cycle.
   void RunStation() {
     SimOptions options;
     for (int channel = 1; channel <= kChannels; ++channel) {
@@ -37,9 +37,10 @@ class SimulatorSyncTest : public sync_fixture::SyncTestOn<station_fixture::Stati
     const auto now = [] { return static_cast<int32_t>(std::nearbyint(EpochNow())); };
     for (int16_t channel = 1; channel <= kChannels; ++channel) {
       SetStep(channel, 1, {StepKind::Charge, 400.0 + 100 * channel, "", "4100", ""});
-      SetStep(channel, 2, {StepKind::Idle, 0, "", "", "600"});
-      SetStep(channel, 3, {StepKind::Discharge, -500, "3400", "", ""});
-      SetStep(channel, 4, {StepKind::Cycle, 0, "", "", ""});
+      SetStep(channel, 2, {StepKind::Hold, 40, "", "4100", "1800"});
+      SetStep(channel, 3, {StepKind::Idle, 0, "", "", "600"});
+      SetStep(channel, 4, {StepKind::Discharge, -500, "3400", "", ""});
+      SetStep(channel, 5, {StepKind::Cycle, 0, "", "", ""});
       Channels[channel].sampleRate = 60;
       paths_.push_back(DataPath("channel" + std::to_string(channel) + ".tlv"));
       ASSERT_TRUE(StartChannel(channel, paths_.back().c_str(), now()));
@@ -99,13 +100,20 @@ TEST_F(SimulatorSyncTest, EveryRowOfEveryChannelArrivesAsTheFileHasIt) {
     const Table steps = Query("SELECT step_no, cycle, kind, current_ma, first_elapsed_s"
                               " FROM steps WHERE run_id = " + RunOf(path) + " ORDER BY step_no");
     ASSERT_EQ(steps.size(), contents.steps.size());
+    int holdSteps = 0;
     for (std::size_t index = 0; index < steps.size(); ++index) {
       const DataStep& step = contents.steps[index];
       EXPECT_EQ(steps[index][1], std::to_string(contents.cycles[step.cycle].number));
       EXPECT_EQ(steps[index][2], DataStepWord(step.kind));
-      EXPECT_DOUBLE_EQ(std::stod(steps[index][3]), step.current);
+      if (step.kind == DataStepKind::Hold) {
+        EXPECT_EQ(steps[index][3], "");
+        ++holdSteps;
+      } else {
+        EXPECT_DOUBLE_EQ(std::stod(steps[index][3]), step.current);
+      }
       EXPECT_EQ(steps[index][4], std::to_string(contents.rows[step.firstRow].elapsed));
     }
+    EXPECT_GE(holdSteps, kCyclesRun - 1);
   }
   // A second sync finds nothing new.
   const long long stored = Count("SELECT count(*) FROM samples");
