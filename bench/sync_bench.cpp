@@ -4,6 +4,8 @@
 // ...), each into a fresh database on a server of the benchmark's own; the
 // median of the per-round ratios is printed with its spread. Skips where no
 // PostgreSQL server can be started.
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,8 +13,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <libpq-fe.h>
 
 #include "datafile/data_file.h"
 #include "sync/database_schema.h"
@@ -94,8 +94,10 @@ int main() {
     const std::string text = data_file_text::SyntheticRun(file, kCycles, kRowsPerStep, 1);
     data_file_text::WriteText(dataFolder + "/" + name + ".tlv", text);
     data_file_text::WriteText(csvFolder + "/" + name + ".csv", CsvOf(text, file));
-    copyScript += "\\copy samples (run_id, elapsed_s, step_no, repeat_no, uc_mv, uw_mv, i_ma)"
-                  " FROM '" + csvFolder + "/" + name + ".csv' CSV\n";
+    copyScript +=
+        "\\copy samples (run_id, elapsed_s, step_no, repeat_no, uc_mv, uw_mv, i_ma)"
+        " FROM '" +
+        csvFolder + "/" + name + ".csv' CSV\n";
   }
   const std::string copyFile = server.Folder() + "/copy.sql";
   data_file_text::WriteText(copyFile, copyScript);

@@ -10,9 +10,9 @@ void AppendCopyInteger(std::string& out, int64_t value) {
 }
 
 void AppendCopyHundredths(std::string& out, int64_t hundredths) {
-  const unsigned long long magnitude =
-      hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
-                     : static_cast<unsigned long long>(hundredths);
+  const unsigned long long magnitude = hundredths < 0
+                                           ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                           : static_cast<unsigned long long>(hundredths);
   if (hundredths < 0) {
     out.push_back('-');
   }

@@ -52,10 +52,7 @@ PGconn* ConnectDatabase(const std::string& database, std::string& problem) {
 }
 
 std::string DatabaseName(PGconn* connection) {
-  return std::string(PQdb(connection)) + " on " + PQhost(connection) + " as " +
-         PQuser(connection);
+  return std::string(PQdb(connection)) + " on " + PQhost(connection) + " as " + PQuser(connection);
 }
 
-std::string ConnectionProblem(PGconn* connection) {
-  return OneLine(PQerrorMessage(connection));
-}
+std::string ConnectionProblem(PGconn* connection) { return OneLine(PQerrorMessage(connection)); }

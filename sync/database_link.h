@@ -2,9 +2,9 @@
 // password before anything else, then opened with libpq.
 #pragma once
 
-#include <string>
-
 #include <libpq-fe.h>
+
+#include <string>
 
 // Empty when `database` is a URL or conninfo libpq understands and carries
 // no password; otherwise why it is refused. The text itself is never echoed,

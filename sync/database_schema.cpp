@@ -1,6 +1,7 @@
 #include "sync/database_schema.h"
 
-const char kDatabaseSchema[] = R"sql(-- The lab database of telvorant-sync: every station's runs, steps and samples.
+const char kDatabaseSchema[] =
+    R"sql(-- The lab database of telvorant-sync: every station's runs, steps and samples.
 -- Voltages in mV, currents in mA, times in whole seconds since the run began.
 
 CREATE TABLE IF NOT EXISTS stations (
@@ -138,9 +139,9 @@ LEFT JOIN steps st ON st.run_id = s.run_id AND st.step_no = s.step_no;
 
 namespace {
 
-constexpr const char* kSchemaObjects[] = {"stations", "runs", "steps", "samples",
-                                          "samples_elapsed_brin", "cycle_summary",
-                                          "latest_sample"};
+constexpr const char* kSchemaObjects[] = {
+    "stations",      "runs",         "steps", "samples", "samples_elapsed_brin",
+    "cycle_summary", "latest_sample"};
 constexpr char kSummaryFunction[] = "run_cycle_summary(bigint)";
 
 bool Succeeded(PGresult* result, std::string& problem) {
@@ -187,9 +188,12 @@ bool EnsureDatabaseSchema(PGconn* connection, std::string& problem) {
   if (complete) {
     return true;
   }
-  // One lock number for every copy of the program.
-  const std::string script =
-      std::string("BEGIN; SELECT pg_advisory_xact_lock(7301196); ") + kDatabaseSchema + " COMMIT;";
+  // One lock number for every copy of the program; a copy that waited finds
+  // everything made, which the server would otherwise tell in notices.
+  const std::string script = std::string(
+                                 "BEGIN; SELECT pg_advisory_xact_lock(7301196);"
+                                 " SET LOCAL client_min_messages = warning; ") +
+                             kDatabaseSchema + " COMMIT;";
   const bool created = Succeeded(PQexec(connection, script.c_str()), problem);
   if (!created) {
     std::string ignored;

@@ -1,9 +1,9 @@
 // The lab database: four tables and two views, created where missing.
 #pragma once
 
-#include <string>
-
 #include <libpq-fe.h>
+
+#include <string>
 
 // The statements that create every table, index and view; the same text
 // `--schema` prints.

@@ -54,10 +54,10 @@ bool StoreFirstRow(PGconn* connection, int64_t runId, const StepFirstRow& first,
   const std::string step = std::to_string(first.step);
   const std::string elapsed = std::to_string(first.elapsed);
   const char* values[] = {run.c_str(), step.c_str(), elapsed.c_str()};
-  PGresult* result = PQexecParams(
-      connection,
-      "UPDATE steps SET first_elapsed_s = $3::integer WHERE run_id = $1::bigint AND step_no = $2::integer",
-      3, nullptr, values, nullptr, nullptr, 0);
+  PGresult* result = PQexecParams(connection,
+                                  "UPDATE steps SET first_elapsed_s = $3::integer WHERE run_id = "
+                                  "$1::bigint AND step_no = $2::integer",
+                                  3, nullptr, values, nullptr, nullptr, 0);
   const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
   if (!ok) {
     problem = ConnectionProblem(connection);
@@ -74,8 +74,8 @@ bool MovePosition(PGconn* connection, const RunBatch& batch, bool& moved, std::s
   const std::string rowsBefore = std::to_string(batch.rowsBefore);
   const std::string bytesAfter = std::to_string(batch.bytesAfter);
   const std::string rowsAfter = std::to_string(batch.rowsAfter);
-  const char* values[] = {run.c_str(), bytesBefore.c_str(), rowsBefore.c_str(),
-                          bytesAfter.c_str(), rowsAfter.c_str()};
+  const char* values[] = {run.c_str(), bytesBefore.c_str(), rowsBefore.c_str(), bytesAfter.c_str(),
+                          rowsAfter.c_str()};
   PGresult* result = PQexecParams(
       connection,
       "UPDATE runs SET bytes_read = $4::bigint, rows_stored = $5::bigint, last_synced = now()"
@@ -119,9 +119,10 @@ BatchResult StoreRunBatch(PGconn* connection, const RunBatch& batch, std::string
   for (const StepFirstRow& first : batch.firstRows) {
     ok = ok && StoreFirstRow(connection, batch.runId, first, problem);
   }
-  ok = ok && Copy(connection,
-                  "COPY samples (run_id, elapsed_s, step_no, repeat_no, uc_mv, uw_mv, i_ma) FROM STDIN",
-                  batch.samplesCopy, problem);
+  ok = ok &&
+       Copy(connection,
+            "COPY samples (run_id, elapsed_s, step_no, repeat_no, uc_mv, uw_mv, i_ma) FROM STDIN",
+            batch.samplesCopy, problem);
   if (ok && Run(connection, "COMMIT", problem)) {
     return BatchResult::Stored;
   }

@@ -3,11 +3,11 @@
 // says exactly which rows it holds.
 #pragma once
 
+#include <libpq-fe.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <libpq-fe.h>
 
 struct StepFirstRow {
   int32_t step;     // step_no
@@ -18,11 +18,11 @@ struct RunBatch {
   int64_t runId = 0;
   int64_t bytesBefore = 0;  // the position the batch continues from
   int64_t rowsBefore = 0;
-  int64_t bytesAfter = 0;   // the position it reaches
+  int64_t bytesAfter = 0;  // the position it reaches
   int64_t rowsAfter = 0;
-  std::string stepsCopy;    // COPY text of the steps new in the batch
+  std::string stepsCopy;                // COPY text of the steps new in the batch
   std::vector<StepFirstRow> firstRows;  // stored earlier without a row, now with one
-  std::string samplesCopy;  // COPY text of the rows new in the batch
+  std::string samplesCopy;              // COPY text of the rows new in the batch
 };
 
 enum class BatchResult {

@@ -48,8 +48,8 @@ bool StationNumber(PGconn* connection, const std::string& name, int64_t& station
                    std::string& problem) {
   const char* values[] = {name.c_str()};
   PGresult* inserted =
-      Query(connection, "INSERT INTO stations (name) VALUES ($1) ON CONFLICT (name) DO NOTHING",
-            1, values, problem);
+      Query(connection, "INSERT INTO stations (name) VALUES ($1) ON CONFLICT (name) DO NOTHING", 1,
+            values, problem);
   if (inserted == nullptr) {
     return false;
   }
@@ -68,15 +68,16 @@ bool LatestRun(PGconn* connection, int64_t station, const std::string& path, Sto
                bool& found, std::string& problem) {
   const std::string stationText = std::to_string(station);
   const char* values[] = {stationText.c_str(), path.c_str()};
-  PGresult* result = Query(connection,
-                           "SELECT r.run_id, r.channel, r.start_date, r.bytes_read, r.rows_stored,"
-                           " s.elapsed_s, s.step_no, s.repeat_no, s.uc_mv, s.uw_mv"
-                           " FROM runs r LEFT JOIN LATERAL ("
-                           "  SELECT * FROM samples x WHERE x.run_id = r.run_id"
-                           "  ORDER BY x.elapsed_s DESC, x.step_no DESC, x.repeat_no DESC LIMIT 1) s ON true"
-                           " WHERE r.station_id = $1 AND r.file_path = $2"
-                           " ORDER BY r.run_id DESC LIMIT 1",
-                           2, values, problem);
+  PGresult* result =
+      Query(connection,
+            "SELECT r.run_id, r.channel, r.start_date, r.bytes_read, r.rows_stored,"
+            " s.elapsed_s, s.step_no, s.repeat_no, s.uc_mv, s.uw_mv"
+            " FROM runs r LEFT JOIN LATERAL ("
+            "  SELECT * FROM samples x WHERE x.run_id = r.run_id"
+            "  ORDER BY x.elapsed_s DESC, x.step_no DESC, x.repeat_no DESC LIMIT 1) s ON true"
+            " WHERE r.station_id = $1 AND r.file_path = $2"
+            " ORDER BY r.run_id DESC LIMIT 1",
+            2, values, problem);
   if (result == nullptr) {
     return false;
   }
@@ -105,8 +106,7 @@ bool CreateRun(PGconn* connection, int64_t station, const std::string& path, int
   const std::string stationText = std::to_string(station);
   const std::string channelText = std::to_string(channel);
   const std::string dateText = DateText(date);
-  const char* values[] = {stationText.c_str(), path.c_str(), channelText.c_str(),
-                          dateText.c_str()};
+  const char* values[] = {stationText.c_str(), path.c_str(), channelText.c_str(), dateText.c_str()};
   PGresult* result = Query(connection,
                            "INSERT INTO runs (station_id, file_path, channel, start_date, file_run)"
                            " SELECT $1::integer, $2::text, $3::integer, $4::date,"

@@ -2,10 +2,10 @@
 // the last run recorded for a file and where it stopped, a new run.
 #pragma once
 
+#include <libpq-fe.h>
+
 #include <cstdint>
 #include <string>
-
-#include <libpq-fe.h>
 
 // The local date of a data file's header.
 struct RunDate {

@@ -1,5 +1,6 @@
 #include "sync/sync_loop.h"
 
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <libpq-fe.h>
 
 #include "platform/log/event_log.h"
 #include "sync/data_folders.h"
@@ -187,7 +186,7 @@ int Follow(SyncState& state) {
     const PassResult pass = SyncPass(state, problem);
     if (pass == PassResult::Failed) {
       if (state.once) {
-        Complain("sync", problem);
+        std::fprintf(stderr, "%s: %s\n", kSyncProgram, problem.c_str());
         LogEvent(LogLevel::kError, kLogPart, "%s", problem.c_str());
         return kExitFailure;
       }

@@ -19,9 +19,7 @@ inline std::string HeaderText(int channel, int year, int month, int day) {
 
 inline std::string CycleText(int cycle) { return CycleLine(cycle).text; }
 
-inline std::string StepText(StepKind kind, double current) {
-  return StepLine(kind, current).text;
-}
+inline std::string StepText(StepKind kind, double current) { return StepLine(kind, current).text; }
 
 inline std::string RowText(int elapsed, double uc, double uw) {
   return DataRow(elapsed, uc, uw).text;
@@ -44,7 +42,8 @@ inline std::string SyntheticRun(int channel, int cycles, int rowsPerStep, int pe
       StepKind kind;
       double current;
       double slope;
-    } steps[] = {{StepKind::Charge, 500, 0.5}, {StepKind::Idle, 0, -0.05},
+    } steps[] = {{StepKind::Charge, 500, 0.5},
+                 {StepKind::Idle, 0, -0.05},
                  {StepKind::Discharge, -500, -0.5}};
     double uw = 3600;
     for (const auto& step : steps) {

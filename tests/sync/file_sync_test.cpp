@@ -30,15 +30,12 @@ TEST_F(FileSyncTest, RowsKeepTheirStepTimeAndCurrent) {
 
   // Rows in one second take repeat numbers; the row set back in time is left
   // out; a Hold row's current is its own.
-  const Table expected = {{"0", "0", "0", "3600", "3601", "0"},
-                          {"0", "1", "0", "3700", "3701", "500"},
-                          {"0", "1", "1", "3702", "3703", "500"},
-                          {"1", "1", "0", "3704", "3705", "500"},
-                          {"2", "1", "0", "3708", "3709", "500"},
-                          {"2", "3", "0", "3710", "3711", "250.5"},
-                          {"2", "4", "0", "4190", "4199.5", "240.25"},
-                          {"3", "4", "0", "4191", "4200", "120"},
-                          {"3", "5", "0", "4100", "4099.99", "-500"}};
+  const Table expected = {
+      {"0", "0", "0", "3600", "3601", "0"},        {"0", "1", "0", "3700", "3701", "500"},
+      {"0", "1", "1", "3702", "3703", "500"},      {"1", "1", "0", "3704", "3705", "500"},
+      {"2", "1", "0", "3708", "3709", "500"},      {"2", "3", "0", "3710", "3711", "250.5"},
+      {"2", "4", "0", "4190", "4199.5", "240.25"}, {"3", "4", "0", "4191", "4200", "120"},
+      {"3", "5", "0", "4100", "4099.99", "-500"}};
   EXPECT_EQ(Query("SELECT elapsed_s, step_no, repeat_no, uc_mv, uw_mv, i_ma FROM samples"
                   " ORDER BY step_no, elapsed_s, repeat_no"),
             expected);
@@ -63,8 +60,8 @@ TEST_F(FileSyncTest, GrowingFileArrivesWholeWhilePiecesAndHalfLinesAreWritten) {
   const pid_t sync = StartFollowing();
   // Pieces that end anywhere, mid-line included, and a step line whose first
   // row comes with a later piece.
-  std::vector<std::size_t> cuts = {5, 80, 81, 300, 1001, 2500, text.find("idle") + 6, 7000,
-                                   text.size()};
+  std::vector<std::size_t> cuts = {5,    80,         81, 300, 1001, 2500, text.find("idle") + 6,
+                                   7000, text.size()};
   std::sort(cuts.begin(), cuts.end());
   std::size_t written = 0;
   for (const std::size_t cut : cuts) {
@@ -73,9 +70,8 @@ TEST_F(FileSyncTest, GrowingFileArrivesWholeWhilePiecesAndHalfLinesAreWritten) {
     sync_fixture::Pause(150);
   }
   const long long rows = 3 * 3 * 40;
-  EXPECT_TRUE(sync_fixture::WaitUntil([&] {
-    return Count("SELECT rows_stored FROM runs") == rows;
-  }));
+  EXPECT_TRUE(
+      sync_fixture::WaitUntil([&] { return Count("SELECT rows_stored FROM runs") == rows; }));
   EXPECT_EQ(Stop(sync), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM samples"), rows);
   EXPECT_EQ(Count("SELECT count(*) FROM steps WHERE first_elapsed_s IS NOT NULL"), 9);
@@ -114,7 +110,8 @@ TEST_F(FileSyncTest, ReplacedFileStartsANewRunAndLeavesTheOldOne) {
     }
     WriteText(path, replacement.text);
     if (sync > 0) {
-      ASSERT_TRUE(sync_fixture::WaitUntil([&] { return Count("SELECT count(*) FROM runs") > runs; }));
+      ASSERT_TRUE(
+          sync_fixture::WaitUntil([&] { return Count("SELECT count(*) FROM runs") > runs; }));
       EXPECT_EQ(Stop(sync), 0);
     } else {
       ASSERT_EQ(SyncOnce(), 0);
@@ -151,15 +148,18 @@ TEST_F(FileSyncTest, FileThatIsNoDataFileIsSkippedWithOneLogLine) {
   EXPECT_EQ(Count("SELECT count(*) FROM runs"), 1);
 }
 
-TEST_F(FileSyncTest, TwoStationsShareOneDatabase) {
+TEST_F(FileSyncTest, TwoStationsStartingAtOnceShareOneDatabase) {
   const std::string folderB = folder_ + "/station-b";
   std::filesystem::create_directory(folderB);
   WriteText(DataPath("channel1.tlv"), SyntheticRun(1, 1, 10, 60));
   WriteText(folderB + "/channel1.tlv", SyntheticRun(1, 2, 10, 60));
-  ASSERT_EQ(SyncOnce("A"), 0);
-  ASSERT_EQ(sync_fixture::WaitForExit(
-                sync_fixture::StartSync(SyncArguments("B", {folderB}, true), OutputPath())),
-            0);
+  // Both find the database empty and make its tables, one after the other.
+  const std::string outputB = folder_ + "/output-b.txt";
+  const pid_t syncA = sync_fixture::StartSync(SyncArguments("A", {data_}, true), OutputPath());
+  const pid_t syncB = sync_fixture::StartSync(SyncArguments("B", {folderB}, true), outputB);
+  EXPECT_EQ(sync_fixture::WaitForExit(syncA), 0);
+  EXPECT_EQ(sync_fixture::WaitForExit(syncB), 0);
+  EXPECT_EQ(sync_fixture::ReadText(OutputPath()) + sync_fixture::ReadText(outputB), "");
   EXPECT_EQ(Query("SELECT s.name, count(*) FROM latest_sample l JOIN stations s USING (station_id)"
                   " GROUP BY s.name ORDER BY s.name"),
             (Table{{"A", "1"}, {"B", "1"}}));

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <libpq-fe.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,8 +18,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <libpq-fe.h>
 
 extern char** environ;
 
@@ -111,8 +110,8 @@ class Server {
 
   // Stops the server quickly, keeping its cluster for Resume.
   bool Pause() {
-    return RunAsServerUser({programs_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w",
-                            "stop"}) == 0;
+    return RunAsServerUser(
+               {programs_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w", "stop"}) == 0;
   }
 
   bool Resume() {
@@ -156,8 +155,8 @@ class Server {
 
   int RunAsServerUser(std::vector<std::string> arguments) {
     if (!user_.empty()) {
-      arguments.insert(arguments.begin(), {"setpriv", "--reuid=" + user_, "--regid=" + user_,
-                                           "--clear-groups", "--"});
+      arguments.insert(arguments.begin(),
+                       {"setpriv", "--reuid=" + user_, "--regid=" + user_, "--clear-groups", "--"});
     }
     return RunCommand(arguments, folder_ + "/commands.log");
   }
@@ -166,8 +165,8 @@ class Server {
     if (folder_.empty()) {
       return;
     }
-    RunAsServerUser({programs_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "immediate", "-w",
-                     "stop"});
+    RunAsServerUser(
+        {programs_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "immediate", "-w", "stop"});
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }

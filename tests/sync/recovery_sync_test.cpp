@@ -29,14 +29,16 @@ TEST_F(RecoverySyncTest, KilledMidBatchGoesOnWithoutLossOrDouble) {
   ASSERT_LT(beforeRestart, 3LL * cycles * rowsPerStep);
 
   ASSERT_EQ(SyncOnce(), 0) << sync_fixture::ReadText(OutputPath());
-  EXPECT_EQ(sync_fixture::CountLinesWith(sync_fixture::ReadText(LogPath()), "goes on from byte"), 1);
+  EXPECT_EQ(sync_fixture::CountLinesWith(sync_fixture::ReadText(LogPath()), "goes on from byte"),
+            1);
   EXPECT_EQ(Count("SELECT count(*) FROM runs"), 1);
   EXPECT_EQ(Count("SELECT count(*) FROM samples"), 3LL * cycles * rowsPerStep);
   EXPECT_EQ(Value("SELECT bytes_read FROM runs"), std::to_string(text.size()));
   // Each step's rows are its own and complete: one per second of the step.
   EXPECT_EQ(Query("SELECT step_no FROM samples GROUP BY step_no"
-                  " HAVING count(*) <> " + std::to_string(rowsPerStep) +
-                  " OR max(elapsed_s) - min(elapsed_s) <> " + std::to_string(rowsPerStep - 1)),
+                  " HAVING count(*) <> " +
+                  std::to_string(rowsPerStep) + " OR max(elapsed_s) - min(elapsed_s) <> " +
+                  std::to_string(rowsPerStep - 1)),
             sync_fixture::Table{});
 }
 
@@ -46,14 +48,16 @@ TEST_F(RecoverySyncTest, ServerAwayWhileFollowingIsReconnectedAndCaughtUp) {
   const std::size_t half = text.find("n= 2");
   WriteText(path, text.substr(0, half));
   const pid_t sync = StartFollowing();
-  ASSERT_TRUE(sync_fixture::WaitUntil([&] { return Count("SELECT rows_stored FROM runs") == 150; }));
+  ASSERT_TRUE(
+      sync_fixture::WaitUntil([&] { return Count("SELECT rows_stored FROM runs") == 150; }));
 
   ASSERT_TRUE(sync_fixture::server->Pause());
   WriteText(path, text.substr(half), true);
   // Long enough for the sync to find the server gone and try again.
   sync_fixture::Pause(2500);
   ASSERT_TRUE(sync_fixture::server->Resume());
-  EXPECT_TRUE(sync_fixture::WaitUntil([&] { return Count("SELECT rows_stored FROM runs") == 300; }));
+  EXPECT_TRUE(
+      sync_fixture::WaitUntil([&] { return Count("SELECT rows_stored FROM runs") == 300; }));
   EXPECT_EQ(Stop(sync), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM samples"), 300);
   EXPECT_EQ(Count("SELECT count(*) FROM runs"), 1);

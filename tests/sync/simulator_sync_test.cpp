@@ -84,9 +84,10 @@ TEST_F(SimulatorSyncTest, EveryRowOfEveryChannelArrivesAsTheFileHasIt) {
   for (const std::string& path : paths_) {
     SCOPED_TRACE(path);
     const DataFileContents contents = Read(path);
-    const Table rows = Query("SELECT elapsed_s, step_no, uc_mv, uw_mv, i_ma FROM samples"
-                             " WHERE run_id = " + RunOf(path) +
-                             " ORDER BY step_no, elapsed_s, repeat_no");
+    const Table rows = Query(
+        "SELECT elapsed_s, step_no, uc_mv, uw_mv, i_ma FROM samples"
+        " WHERE run_id = " +
+        RunOf(path) + " ORDER BY step_no, elapsed_s, repeat_no");
     ASSERT_EQ(rows.size(), contents.rows.size());
     ASSERT_GT(rows.size(), 100u);
     for (std::size_t index = 0; index < rows.size(); ++index) {
@@ -97,8 +98,10 @@ TEST_F(SimulatorSyncTest, EveryRowOfEveryChannelArrivesAsTheFileHasIt) {
       ASSERT_EQ(Hundredths(rows[index][3]), row.uw) << index;
       ASSERT_EQ(Hundredths(rows[index][4]), row.current) << index;
     }
-    const Table steps = Query("SELECT step_no, cycle, kind, current_ma, first_elapsed_s"
-                              " FROM steps WHERE run_id = " + RunOf(path) + " ORDER BY step_no");
+    const Table steps = Query(
+        "SELECT step_no, cycle, kind, current_ma, first_elapsed_s"
+        " FROM steps WHERE run_id = " +
+        RunOf(path) + " ORDER BY step_no");
     ASSERT_EQ(steps.size(), contents.steps.size());
     int holdSteps = 0;
     for (std::size_t index = 0; index < steps.size(); ++index) {
@@ -131,7 +134,8 @@ TEST_F(SimulatorSyncTest, CycleSummaryIsTheViewersSummary) {
     const Table cycles = Query(
         "SELECT cycle, complete, charge_mah, discharge_mah, coulombic_efficiency, charge_mwh,"
         " discharge_mwh, energy_efficiency, uw_max_mv, uw_min_mv, duration_s"
-        " FROM cycle_summary WHERE run_id = " + RunOf(path) + " ORDER BY cycle");
+        " FROM cycle_summary WHERE run_id = " +
+        RunOf(path) + " ORDER BY cycle");
     ASSERT_EQ(cycles.size(), expected.cycles.size());
     ASSERT_EQ(cycles.size(), static_cast<std::size_t>(kCyclesRun));
     for (std::size_t index = 0; index < cycles.size(); ++index) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <libpq-fe.h>
 
 #include "tests/sync/postgres_server.h"
 
@@ -143,10 +142,9 @@ class SyncTestOn : public Base {
 
   // The usual arguments: this database, a log in the test's folder.
   std::vector<std::string> SyncArguments(const std::string& station,
-                                         const std::vector<std::string>& folders,
-                                         bool once) const {
-    std::vector<std::string> arguments{"--database", Database(), "--station", station,
-                                       "--log", LogPath()};
+                                         const std::vector<std::string>& folders, bool once) const {
+    std::vector<std::string> arguments{"--database", Database(), "--station",
+                                       station,      "--log",    LogPath()};
     if (once) {
       arguments.push_back("--once");
     }

@@ -50,7 +50,8 @@ TEST_F(SyncProgramTest, UsageErrorsNameTheirCauseThenTheUsage) {
     std::vector<std::string> arguments;
     const char* firstLine;
   } cases[] = {
-      {{"--frobnicate", "--database", "dbname=x", "."}, "telvorant-sync: unknown option --frobnicate"},
+      {{"--frobnicate", "--database", "dbname=x", "."},
+       "telvorant-sync: unknown option --frobnicate"},
       {{"--database", "dbname=x"}, "telvorant-sync: no FOLDER given"},
       {{"."}, "telvorant-sync: --database is missing"},
       {{"--database"}, "telvorant-sync: option --database needs a value"},
@@ -71,8 +72,7 @@ TEST_F(SyncProgramTest, DatabaseTextWithPasswordIsRefusedWithoutShowingIt) {
                                "host=db.example dbname=telvorant password=Secret99",
                                "postgresql://lab@db.example/telvorant?password=Secret99"}) {
     SCOPED_TRACE(database);
-    const Outcome outcome =
-        Run({"--database", database, "--log", folder_ + "/sync.log", folder_});
+    const Outcome outcome = Run({"--database", database, "--log", folder_ + "/sync.log", folder_});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(sync_fixture::LinesOf(outcome.output).size(), 1u) << outcome.output;
     EXPECT_NE(outcome.output.find("password"), std::string::npos);
@@ -84,8 +84,9 @@ TEST_F(SyncProgramTest, DatabaseTextWithPasswordIsRefusedWithoutShowingIt) {
 TEST_F(SyncProgramTest, MissingFolderIsOneLineAndStatusOne) {
   const std::string missing = folder_ + "/no-such-folder";
   for (const bool once : {true, false}) {
-    std::vector<std::string> arguments{"--database", "host=/nonexistent dbname=x", "--log",
-                                       folder_ + "/sync.log", folder_, missing};
+    std::vector<std::string> arguments{"--database", "host=/nonexistent dbname=x",
+                                       "--log",      folder_ + "/sync.log",
+                                       folder_,      missing};
     if (once) {
       arguments.push_back("--once");
     }
