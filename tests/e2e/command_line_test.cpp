@@ -91,6 +91,9 @@ TEST_F(CommandLineTest, BadCommandLinesNameTheProblemBeforeTheUsage) {
       {"--demo-profile=", "telvorant: --demo-profile=: no folder named"},
       {"--sim-speed 60", "telvorant: --sim-speed needs --simulate"},
       {"--simulate=COM128", "telvorant: --simulate=COM128: not COM1 to COM127"},
+      {"--simulate=COM01", "telvorant: --simulate=COM01: not COM1 to COM127"},
+      {"--simulate=COM+1", "telvorant: --simulate=COM+1: not COM1 to COM127"},
+      {"'--simulate=COM 1'", "telvorant: --simulate=COM 1: not COM1 to COM127"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/engine_sinks.h"
 #include "engine/file_sink.h"
+#include "platform/log/event_log.h"
 #include "program_run_fixture.h"
+#include "sim/station_simulator.h"
 #include "ui/demo_profile.h"
 #include "ui/display_sinks.h"
 #include "ui/profile_list_window.h"
@@ -80,6 +84,31 @@ TEST_F(ProgramStartTest, AboutWindowOfTheListNeverEndsTheProgram) {
   }
   script.Then([] { ClickDialogItem(ProfileList(), kListExitButtonId); });
   EXPECT_EQ(RunWithOperator(), 1);
+}
+
+TEST_F(ProgramStartTest, OpeningAProfileLogsItsPortAndTheDeviceBehindIt) {
+  const std::string log = folder + "/events.log";
+  SetEventLogPath(log.c_str());
+  AttachStationSimulator(1);
+  ASSERT_TRUE(SeedDemoProfile((folder + "/data").c_str()));
+  script.Then([] {
+    ASSERT_TRUE(ChooseItem(GetDlgItem(ProfileList(), kListBoxId), 0));
+    ASSERT_TRUE(ClickDialogItem(ProfileList(), kListStartButtonId));
+  });
+  script.Then([] {
+    AnswerNextMessageBox(IDYES);
+    ASSERT_TRUE(CloseWithCloseBox(FindTopLevelWindow("Demo - Telvorant")));
+  });
+  EXPECT_EQ(RunWithOperator(), 1);
+  SetEventLogPath("-");
+
+  std::ifstream file(log);
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find(" info start: profile \"Demo\": 4 channels, port COM1 (simulator), "
+                            "data folder " + folder + "/data\n"),
+            std::string::npos)
+      << text.str();
 }
 
 }  // namespace
