@@ -29,9 +29,6 @@ for program in "$usr"/bin/*; do
   name=$(basename "$program")
   said=$("$program" --version 2>&1) || fail "$name --version failed"
   [ "$said" = "$name $version" ] || fail "$name --version says '$said'"
-done
-
-for name in telvorant plotan telvorant-sync; do
   page=$usr/share/man/man1/$name.1.gz
   if ! gzip -t "$page" 2>/dev/null; then
     fail "$name has no manual page"
