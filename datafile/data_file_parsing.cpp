@@ -164,8 +164,65 @@ bool ReadCycleLine(DataFileContents& contents, std::string_view line) {
   return true;
 }
 
+// One field of `width` characters exactly: blanks, an optional '-', digits
+// and, with `decimals`, a point and two digits at its end.
+bool ReadFullWidthField(const char* field, int width, bool decimals, std::int32_t& value) {
+  const int digitsEnd = decimals ? width - 3 : width;
+  if (decimals && field[digitsEnd] != '.') {
+    return false;
+  }
+  int at = 0;
+  while (at < digitsEnd && field[at] == ' ') {
+    ++at;
+  }
+  const bool negative = at < digitsEnd && field[at] == '-';
+  at += negative ? 1 : 0;
+  if (at == digitsEnd) {
+    return false;
+  }
+  std::int64_t number = 0;
+  for (; at < digitsEnd; ++at) {
+    const unsigned digit = static_cast<unsigned char>(field[at]) - '0';
+    if (digit > 9) {
+      return false;
+    }
+    number = number * 10 + digit;
+  }
+  if (decimals) {
+    const unsigned tens = static_cast<unsigned char>(field[width - 2]) - '0';
+    const unsigned ones = static_cast<unsigned char>(field[width - 1]) - '0';
+    if (tens > 9 || ones > 9) {
+      return false;
+    }
+    number = number * 100 + tens * 10 + ones;
+  }
+  value = static_cast<std::int32_t>(negative ? -number : number);
+  return true;
+}
+
+// The row as the writer makes nearly all of them, every field in its width;
+// false sends the line the general way, which reads such a row the same.
+bool ReadFullWidthRow(std::string_view line, DataRow& row) {
+  constexpr std::size_t kThreeFields = kElapsedWidth + 2 * kVoltageWidth;
+  constexpr std::size_t kFourFields = kThreeFields + kMeasuredCurrentWidth;
+  if (line.size() != kThreeFields && line.size() != kFourFields) {
+    return false;
+  }
+  const char* const text = line.data();
+  return ReadFullWidthField(text, kElapsedWidth, false, row.elapsed) &&
+         ReadFullWidthField(text + kElapsedWidth, kVoltageWidth, true, row.uc) &&
+         ReadFullWidthField(text + kElapsedWidth + kVoltageWidth, kVoltageWidth, true, row.uw) &&
+         (line.size() == kThreeFields ||
+          ReadFullWidthField(text + kThreeFields, kMeasuredCurrentWidth, true, row.current));
+}
+
 bool ReadRow(DataFileContents& contents, std::string_view line) {
   DataRow row{0, 0, 0, contents.stepRowCurrent};
+  if (ReadFullWidthRow(line, row)) {
+    contents.rows.push_back(row);
+    return true;
+  }
+  row.current = contents.stepRowCurrent;
   std::size_t at = ElapsedFieldEnd(line);
   if (line.size() <= at || !ReadElapsed(line.substr(0, at), row.elapsed) ||
       !ReadFixedHundredths(line, at, row.uc) || !ReadFixedHundredths(line, at, row.uw)) {

@@ -1,4 +1,5 @@
-// Per-column thinning of rows into plot points.
+// Per-column thinning of rows into plot points, all three curves at once:
+// this pass over every row in view is the drawing's whole cost.
 #include "viewer/column_thinning.h"
 
 #include <algorithm>
@@ -9,16 +10,9 @@
 
 namespace {
 
-std::int32_t ValueOf(const DataRow& row, RowValue value) {
-  switch (value) {
-    case RowValue::Uc: return row.uc;
-    case RowValue::Uw: return row.uw;
-    case RowValue::Current: return row.current;
-  }
-  return 0;
-}
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The rows kept of one column, by index.
+// The rows one curve keeps of a column, by index.
 struct Column {
   std::size_t first;
   std::size_t lowest;
@@ -26,57 +20,79 @@ struct Column {
   std::size_t last;
 };
 
-void Emit(const std::vector<DataRow>& rows, std::size_t index, RowValue value,
-          std::vector<PlotPoint>& points) {
-  points.push_back(PlotPoint{rows[index].elapsed / kSecondsPerHour,
-                             Hundredths(ValueOf(rows[index], value))});
-}
+using Field = std::int32_t DataRow::*;
 
-void Flush(const std::vector<DataRow>& rows, const Column& column, RowValue value,
+void Flush(const std::vector<DataRow>& rows, const Column& column, Field field,
            std::vector<PlotPoint>& points) {
   std::size_t kept[4] = {column.first, std::min(column.lowest, column.highest),
                          std::max(column.lowest, column.highest), column.last};
   const std::size_t* const end = std::unique(kept, kept + 4);
   for (const std::size_t* index = kept; index != end; ++index) {
-    Emit(rows, *index, value, points);
+    const DataRow& row = rows[*index];
+    points.push_back(PlotPoint{row.elapsed / kSecondsPerHour, Hundredths(row.*field)});
   }
+}
+
+void Keep(const std::vector<DataRow>& rows, std::size_t index, Field field, Column& column) {
+  const std::int32_t value = rows[index].*field;
+  if (value < rows[column.lowest].*field) column.lowest = index;
+  if (value > rows[column.highest].*field) column.highest = index;
+  column.last = index;
 }
 
 }  // namespace
 
-std::vector<PlotPoint> ThinnedPoints(const std::vector<DataRow>& rows, std::size_t first,
-                                     std::size_t end, RowValue value, const ColumnGrid& grid,
-                                     double samplePeriodSeconds) {
-  std::vector<PlotPoint> points;
+ThinnedRows ThinRows(const std::vector<DataRow>& rows, std::size_t first, std::size_t end,
+                     const ColumnGrid& grid, double samplePeriodSeconds) {
+  ThinnedRows thinned{{}, {}, {}, std::numeric_limits<std::int32_t>::max(),
+                      std::numeric_limits<std::int32_t>::min(),
+                      std::numeric_limits<std::int32_t>::max(),
+                      std::numeric_limits<std::int32_t>::min()};
   if (first >= end) {
-    return points;
+    return thinned;
   }
-  const double perPixel = grid.secondsPerPixel > 0.0 ? grid.secondsPerPixel : 1.0;
+  const double perSecond = 1.0 / (grid.secondsPerPixel > 0.0 ? grid.secondsPerPixel : 1.0);
+  const double gapSeconds = samplePeriodSeconds > 0.0
+                                ? kGapSamplePeriods * samplePeriodSeconds
+                                : std::numeric_limits<double>::infinity();
   const auto columnOf = [&](const DataRow& row) {
-    return static_cast<long long>(std::floor((row.elapsed - grid.startSeconds) / perPixel));
+    return static_cast<long long>(std::floor((row.elapsed - grid.startSeconds) * perSecond));
   };
-  Column column{first, first, first, first};
+  const Field fields[3] = {&DataRow::uc, &DataRow::uw, &DataRow::current};
+  std::vector<PlotPoint>* const curves[3] = {&thinned.uc, &thinned.uw, &thinned.current};
+  Column columns[3];
+  const auto start = [&](std::size_t index) {
+    for (Column& column : columns) column = Column{index, index, index, index};
+  };
+  const auto flush = [&] {
+    for (int curve = 0; curve < 3; ++curve) Flush(rows, columns[curve], fields[curve], *curves[curve]);
+  };
+  start(first);
   long long current = columnOf(rows[first]);
-  for (std::size_t index = first + 1; index < end; ++index) {
+  for (std::size_t index = first; index < end; ++index) {
     const DataRow& row = rows[index];
-    const bool gap = IsGap(samplePeriodSeconds, rows[index - 1].elapsed, row.elapsed);
+    thinned.lowestVoltage = std::min({thinned.lowestVoltage, row.uc, row.uw});
+    thinned.highestVoltage = std::max({thinned.highestVoltage, row.uc, row.uw});
+    thinned.lowestCurrent = std::min(thinned.lowestCurrent, row.current);
+    thinned.highestCurrent = std::max(thinned.highestCurrent, row.current);
+    if (index == first) {
+      continue;
+    }
+    const bool gap = static_cast<double>(row.elapsed) - rows[index - 1].elapsed > gapSeconds;
     const long long next = columnOf(row);
     if (gap || next != current) {
-      Flush(rows, column, value, points);
+      flush();
       if (gap) {
-        points.push_back(PlotPoint{std::numeric_limits<double>::quiet_NaN(), 0.0});
+        for (std::vector<PlotPoint>* curve : curves) curve->push_back(PlotPoint{kNaN, 0.0});
       }
-      column = Column{index, index, index, index};
+      start(index);
       current = next;
       continue;
     }
-    const std::int32_t y = ValueOf(row, value);
-    if (y < ValueOf(rows[column.lowest], value)) column.lowest = index;
-    if (y > ValueOf(rows[column.highest], value)) column.highest = index;
-    column.last = index;
+    for (int curve = 0; curve < 3; ++curve) Keep(rows, index, fields[curve], columns[curve]);
   }
-  Flush(rows, column, value, points);
-  return points;
+  flush();
+  return thinned;
 }
 
 void RowsInTime(const std::vector<DataRow>& rows, double startSeconds, double endSeconds,

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kLabelSpacing = 3.0;  // pixels kept free between two labels
+constexpr double kLabelSpacing = 8.0;  // pixels kept free between two labels
 
 }  // namespace
 

@@ -166,9 +166,13 @@ void DrawMarkLines(cairo_t* cairo, const Picture& picture, const PlotArea& area,
   cairo_stroke(cairo);
 }
 
+// Stroked in short pieces: cairo's cost for one long self-crossing path grows
+// faster than its length, a thinned curve zigzags within every column.
 void DrawLine(cairo_t* cairo, const Series& series, const PlotArea& area, const Range& xRange,
               const Range& yRange) {
+  constexpr int kSegmentsAStroke = 48;
   bool open = false;
+  int segments = 0;
   for (const PlotPoint& point : series.points) {
     if (std::isnan(point.x) || std::isnan(point.y)) {
       open = false;
@@ -178,6 +182,11 @@ void DrawLine(cairo_t* cairo, const Series& series, const PlotArea& area, const 
     const double y = PixelY(area, yRange, point.y);
     if (open) {
       cairo_line_to(cairo, x, y);
+      if (++segments == kSegmentsAStroke) {
+        cairo_stroke(cairo);
+        cairo_move_to(cairo, x, y);
+        segments = 0;
+      }
     } else {
       cairo_move_to(cairo, x, y);
       open = true;

@@ -162,6 +162,7 @@ void ShowView() {
 
 void ChooseView(ViewKind view) {
   Viewer.view = view;
+  ShowText(kReadoutText, "");
   ShowView();
 }
 

@@ -29,7 +29,7 @@ inline constexpr int kPlotPicture = 15;
 inline constexpr UINT_PTR kFollowTimerId = 1;
 inline constexpr UINT kFollowMilliseconds = 1000;
 inline constexpr UINT_PTR kCatchUpTimerId = 2;
-inline constexpr UINT kCatchUpMilliseconds = 20;
+inline constexpr UINT kCatchUpMilliseconds = 1;
 // The most a timer tick reads of one file.
 inline constexpr std::size_t kPieceBytesPerTick = 4 << 20;
 

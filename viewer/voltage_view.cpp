@@ -39,55 +39,42 @@ Range FittedHours(const std::vector<ViewerFile>& files) {
   return Range{low, std::max(high, low + kShortestFitHours)};
 }
 
-struct Extremes {
-  std::int32_t low = std::numeric_limits<std::int32_t>::max();
-  std::int32_t high = std::numeric_limits<std::int32_t>::min();
-  void Take(std::int32_t value) {
-    low = std::min(low, value);
-    high = std::max(high, value);
+Range FittedRange(std::int32_t low, std::int32_t high, double flat) {
+  if (low > high) {
+    return Range{-flat / 2, flat / 2};
   }
-  Range AsRange(double flat) const {
-    if (low > high) {
-      return Range{-flat / 2, flat / 2};
-    }
-    return Padded(Range{Hundredths(low), Hundredths(high)}, kFitPadding, flat);
-  }
+  return Padded(Range{Hundredths(low), Hundredths(high)}, kFitPadding, flat);
+}
+
+struct FileCurves {
+  const ViewerFile* file;
+  ThinnedRows rows;
 };
 
-// Voltages and currents of the rows in view, over all files.
-void FindExtremes(const std::vector<ViewerFile>& files, const Range& hours, Extremes& volts,
-                  Extremes& amps) {
-  amps.Take(0);
+// One pass over each file's rows in view: its curves and their extremes.
+std::vector<FileCurves> ThinFiles(const std::vector<ViewerFile>& files, const Range& hours,
+                                  const ColumnGrid& grid) {
+  std::vector<FileCurves> curves;
   for (const ViewerFile& file : files) {
     std::size_t first = 0;
     std::size_t end = 0;
     RowsInTime(file.contents.rows, hours.low * kSecondsPerHour, hours.high * kSecondsPerHour,
                first, end);
-    for (std::size_t index = first; index < end; ++index) {
-      const DataRow& row = file.contents.rows[index];
-      volts.Take(row.uc);
-      volts.Take(row.uw);
-      amps.Take(row.current);
-    }
+    curves.push_back(FileCurves{
+        &file, ThinRows(file.contents.rows, first, end, grid, file.summary.samplePeriodSeconds)});
   }
+  return curves;
 }
 
-void AddFileSeries(Picture& picture, const ViewerFile& file, bool alone, const ColumnGrid& grid) {
-  std::size_t first = 0;
-  std::size_t end = 0;
-  RowsInTime(file.contents.rows, picture.x.low * kSecondsPerHour,
-             picture.x.high * kSecondsPerHour, first, end);
-  const double period = file.summary.samplePeriodSeconds;
-  const auto points = [&](RowValue value) {
-    return ThinnedPoints(file.contents.rows, first, end, value, grid, period);
-  };
+void AddFileSeries(Picture& picture, FileCurves& curves, bool alone) {
+  const ViewerFile& file = *curves.file;
   Series current{alone ? "current" : "", alone ? kCurrentColour : Lighter(file.colour),
-                 SeriesStyle::Line, 1.0, true, false, points(RowValue::Current)};
+                 SeriesStyle::Line, 1.0, true, false, std::move(curves.rows.current)};
   Series uc{alone ? "Uc" : "", alone ? kUcColour : file.colour,
             alone ? SeriesStyle::Line : SeriesStyle::DashedLine, 1.2, false, false,
-            points(RowValue::Uc)};
+            std::move(curves.rows.uc)};
   Series uw{alone ? "Uw" : file.name, alone ? kUwColour : file.colour, SeriesStyle::Line, 1.4,
-            false, false, points(RowValue::Uw)};
+            false, false, std::move(curves.rows.uw)};
   picture.series.push_back(std::move(current));
   picture.series.push_back(std::move(uc));
   picture.series.push_back(std::move(uw));
@@ -122,17 +109,25 @@ Picture VoltagePicture(const std::vector<ViewerFile>& files, const ViewRanges& r
   picture.leftLabel = "voltage, mV";
   picture.rightLabel = "current, mA";
   picture.x = ranges.fitX ? FittedHours(files) : ranges.x;
-  Extremes volts;
-  Extremes amps;
-  FindExtremes(files, picture.x, volts, amps);
-  picture.left = ranges.fitY ? volts.AsRange(kFlatMillivolts) : ranges.y;
-  picture.right = amps.AsRange(kFlatMilliamps);
   const PlotArea area = PlotAreaOf(width, height);
   const ColumnGrid grid{picture.x.low * kSecondsPerHour,
                         (picture.x.high - picture.x.low) * kSecondsPerHour /
                             std::max(1.0, area.right - area.left)};
-  for (const ViewerFile& file : files) {
-    AddFileSeries(picture, file, files.size() == 1, grid);
+  std::vector<FileCurves> curves = ThinFiles(files, picture.x, grid);
+  std::int32_t lowVolts = std::numeric_limits<std::int32_t>::max();
+  std::int32_t highVolts = std::numeric_limits<std::int32_t>::min();
+  std::int32_t lowAmps = 0;
+  std::int32_t highAmps = 0;
+  for (const FileCurves& file : curves) {
+    lowVolts = std::min(lowVolts, file.rows.lowestVoltage);
+    highVolts = std::max(highVolts, file.rows.highestVoltage);
+    lowAmps = std::min(lowAmps, file.rows.lowestCurrent);
+    highAmps = std::max(highAmps, file.rows.highestCurrent);
+  }
+  picture.left = ranges.fitY ? FittedRange(lowVolts, highVolts, kFlatMillivolts) : ranges.y;
+  picture.right = FittedRange(lowAmps, highAmps, kFlatMilliamps);
+  for (FileCurves& file : curves) {
+    AddFileSeries(picture, file, files.size() == 1);
   }
   if (files.size() == 1) {
     AddMarks(picture, files.front());

@@ -177,8 +177,10 @@ TEST(ColumnThinning, KeepsFourPointsAColumnWithItsExtremes) {
   rows[500'123].uw = 999999;  // one spike among a million rows
   rows[700'001].uw = -5;
   const ColumnGrid grid{0.0, 1'000'000 / 500.0};
-  const std::vector<PlotPoint> points =
-      ThinnedPoints(rows, 0, rows.size(), RowValue::Uw, grid, 1.0);
+  const ThinnedRows thinned = ThinRows(rows, 0, rows.size(), grid, 1.0);
+  EXPECT_EQ(thinned.highestVoltage, 999999);
+  EXPECT_EQ(thinned.lowestVoltage, -5);
+  const std::vector<PlotPoint>& points = thinned.uw;
   EXPECT_LE(points.size(), 4u * 500u);
   double highest = 0;
   double lowest = 1e9;

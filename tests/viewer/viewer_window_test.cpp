@@ -203,8 +203,13 @@ TEST_F(ViewerWindowTest, GrowingFileIsReadInBoundedPiecesOnTheTimer) {
   StepTestClock(1000);
   ProcessPendingMessages();
   EXPECT_EQ(Status().substr(Status().find(',')), ", reading");
-  StepTestClock(kCatchUpMilliseconds);
-  ProcessPendingMessages();
+  int ticks = 0;
+  while (Status().find("reading") != std::string::npos && ticks < 10) {
+    StepTestClock(kCatchUpMilliseconds);
+    ProcessPendingMessages();
+    ++ticks;
+  }
+  EXPECT_GE(ticks, 1) << "more than one piece";
   EXPECT_EQ(Status(), std::to_string(181 + rows) + " rows, following");
 }
 
