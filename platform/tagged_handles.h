@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,11 +32,11 @@ class TaggedHandleTable {
       index = freeSlots_.back();
       freeSlots_.pop_back();
     } else if (slots_.size() < kMaxSlots) {
-      slots_.emplace_back();
+      slots_.push_back(std::make_unique<Slot>());
     } else {
       return nullptr;
     }
-    Slot& slot = slots_[index];
+    Slot& slot = *slots_[index];
     slot.live = true;
     slot.entry = std::move(entry);
     const std::uintptr_t value = (std::uintptr_t{tag_} << 48) |
@@ -47,7 +47,7 @@ class TaggedHandleTable {
   // The live entry behind `handle`, or null.
   Entry* Find(const void* handle) {
     const std::size_t index = LiveIndex(handle);
-    return index < slots_.size() ? &slots_[index].entry : nullptr;
+    return index < slots_.size() ? &slots_[index]->entry : nullptr;
   }
 
   // Frees the slot behind `handle` and hands back what it held; from now on
@@ -61,7 +61,7 @@ class TaggedHandleTable {
   template <typename Keep>
   void RemoveUnless(Keep keep) {
     for (std::size_t index = 0; index < slots_.size(); ++index) {
-      if (slots_[index].live && !keep(slots_[index].entry)) {
+      if (slots_[index]->live && !keep(slots_[index]->entry)) {
         Free(index);
       }
     }
@@ -70,8 +70,8 @@ class TaggedHandleTable {
   // True when `test` holds for some live entry.
   template <typename Test>
   bool AnyLive(Test test) const {
-    for (const Slot& slot : slots_) {
-      if (slot.live && test(slot.entry)) {
+    for (const auto& slot : slots_) {
+      if (slot->live && test(slot->entry)) {
         return true;
       }
     }
@@ -89,15 +89,15 @@ class TaggedHandleTable {
   std::size_t LiveIndex(const void* handle) const {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     const std::size_t index = static_cast<std::size_t>(value & 0xFFFF) - 1;
-    if ((value >> 48) != tag_ || index >= slots_.size() || !slots_[index].live ||
-        slots_[index].generation != static_cast<DWORD>(value >> 16)) {
+    if ((value >> 48) != tag_ || index >= slots_.size() || !slots_[index]->live ||
+        slots_[index]->generation != static_cast<DWORD>(value >> 16)) {
       return slots_.size();
     }
     return index;
   }
 
   Entry Free(std::size_t index) {
-    Slot& slot = slots_[index];
+    Slot& slot = *slots_[index];
     Entry removed = std::move(slot.entry);
     slot.entry = Entry{};
     slot.live = false;
@@ -107,6 +107,7 @@ class TaggedHandleTable {
   }
 
   std::uint16_t tag_;
-  std::deque<Slot> slots_;
+  // Each slot on its own, so that an entry stays where it is as the table grows.
+  std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::size_t> freeSlots_;
 };
