@@ -59,6 +59,7 @@ HoldControl BeginHold(double heldVoltage, bool charging, double startCurrent) {
   control.charging = charging;
   control.startMagnitude = std::max(0.0, DirectionSign(control) * startCurrent);
   control.magnitude = control.startMagnitude;
+  control.savedMagnitude = control.startMagnitude;
   control.resistance = DefaultResistance(control.startMagnitude);
   return control;
 }

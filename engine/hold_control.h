@@ -17,6 +17,7 @@ struct HoldControl {
   double lastUw;            // mV, that measurement's Uw
   double lastMagnitude;     // mA, its measured current in the hold's direction
   int64_t lastTime;         // s, when it was taken
+  double savedMagnitude;    // mA, the setting the last stored run state holds
 };
 
 // What a measurement makes of the hold.

@@ -1,6 +1,7 @@
 #include "engine/resume.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,9 +9,17 @@
 
 #include "engine/data_file.h"
 #include "engine/engine_sinks.h"
+#include "engine/hold_step.h"
 #include "engine/number_formats.h"
 #include "engine/run_control.h"
 #include "platform/log/event_log.h"
+
+namespace {
+
+constexpr double kMicroPerMilli = 1e3;
+constexpr double kMicroPerUnit = 1e6;
+
+}  // namespace
 
 RunStateRecord RunStateOf(int16_t channel) {
   const ChannelRecord& record = Channels[channel];
@@ -21,6 +30,10 @@ RunStateRecord RunStateOf(int16_t channel) {
   state.runStartTime = record.runStartTime;
   state.stepStartTime = record.stepStartTime;
   state.nextSampleTime = record.nextSampleTime;
+  if (record.steps[record.currentStep].kind == StepKind::Hold) {
+    state.holdMicroamps = std::llround(record.hold.magnitude * kMicroPerMilli);
+    state.holdMicroohms = std::llround(record.hold.resistance * kMicroPerUnit);
+  }
   const char* fileName = record.dataFileName ? record.dataFileName.get() : "";
   std::snprintf(state.dataFileName, sizeof state.dataFileName, "%s", fileName);
   state.fileSize = DataFileSize(state.dataFileName);
@@ -81,6 +94,10 @@ bool ResumeChannel(int16_t channel, const RunStateRecord& state, int64_t now) {
   record.runStartTime = state.runStartTime;
   record.stepStartTime = state.stepStartTime + outage;
   record.nextSampleTime = nextSample + outage;
+  if (record.steps[record.currentStep].kind == StepKind::Hold) {
+    record.hold = ResumeHoldOfStep(record, static_cast<double>(state.holdMicroamps) / kMicroPerMilli,
+                                   static_cast<double>(state.holdMicroohms) / kMicroPerUnit);
+  }
   TakeDataFileName(record, state.dataFileName);
   ShowStep(channel, record);
   RunStateSink(channel);

@@ -22,6 +22,10 @@ struct RunStateRecord {
   int64_t stepStartTime;   // whole epoch seconds
   int64_t nextSampleTime;  // whole epoch seconds
   int64_t fileSize;        // bytes of the data file when the state was taken
+  // A Hold step's controller: its setting and the cell's estimated
+  // resistance, 0 for any other step.
+  int64_t holdMicroamps;
+  int64_t holdMicroohms;
   char dataFileName[kRunStateFileNameCapacity];
 };
 
@@ -39,5 +43,6 @@ int64_t DataFileSize(const char* path);
 // `now` is not counted in the step's duration, so the whole schedule of the
 // step moves by it. False, changing nothing, for a channel that runs or a
 // state whose step is outside 1..8 or whose file name is empty. A saved phase
-// Advancing is kept; any other resumes the step in force.
+// Advancing is kept; any other resumes the step in force, a Hold step from the
+// setting it kept (never above its start).
 bool ResumeChannel(int16_t channel, const RunStateRecord& state, int64_t now);

@@ -13,10 +13,10 @@
 #include "engine/data_backlog.h"
 #include "engine/data_file.h"
 #include "engine/engine_sinks.h"
+#include "engine/hold_step.h"
 #include "engine/number_formats.h"
 #include "platform/log/event_log.h"
 #include "timebase/calendar.h"
-#include "platform/log/event_log.h"
 #include "timebase/number_text.h"
 
 namespace {
@@ -106,29 +106,8 @@ void BeginCycle(int16_t channel, ChannelRecord& record) {
   LogEvent(LogLevel::kInfo, "run", "channel%d: cycle %d began", channel, record.cycle);
 }
 
-// The upper limit is held when it is given, the lower one otherwise.
-bool HoldsUpperLimit(const ProgramStep& step) { return step.uUpText[0] != '\0'; }
-
-double HeldVoltage(const ProgramStep& step) {
-  return HoldsUpperLimit(step) ? step.uUp : step.uLow;
-}
-
-// A hold takes over the current of the Charge (or Discharge) before it; after
-// any other step, or without a limit to hold, it has nothing to go on and
-// stays at 0, so it ends at its first sample.
-double HoldStartCurrent(const ChannelRecord& record) {
-  const ProgramStep& step = record.steps[record.currentStep];
-  if (record.currentStep <= 1 || (step.uUpText[0] == '\0' && step.uLowText[0] == '\0')) {
-    return 0.0;
-  }
-  const ProgramStep& before = record.steps[record.currentStep - 1];
-  const StepKind feeding = HoldsUpperLimit(step) ? StepKind::Charge : StepKind::Discharge;
-  return before.kind == feeding ? before.current : 0.0;
-}
-
 void BeginHoldStep(ChannelRecord& record, const ServiceMeasurement& last, int64_t now) {
-  const ProgramStep& step = record.steps[record.currentStep];
-  record.hold = BeginHold(HeldVoltage(step), HoldsUpperLimit(step), HoldStartCurrent(record));
+  record.hold = BeginHoldOfStep(record);
   if (last.taken) {
     TakeHoldMeasurement(record.hold, last.uw, last.current, now);
   }
@@ -191,6 +170,15 @@ bool DurationReached(const ProgramStep& step, int64_t lasted) {
   return step.timeText[0] != '\0' && step.time <= static_cast<double>(lasted);
 }
 
+// A run state is kept at each step's beginning; during a hold it is kept
+// again each time the current has fallen by a fifth since, so a resumed hold
+// goes on from near its last setting (never above it) at a few writes a hold.
+constexpr double kHoldStoredShare = 0.8;
+
+bool HoldWorthStoring(const HoldControl& control) {
+  return control.magnitude < kHoldStoredShare * control.savedMagnitude;
+}
+
 bool HoldCurrentFallen(const ProgramStep& step, double measuredCurrent) {
   return std::fabs(measuredCurrent) <= std::fabs(step.current);
 }
@@ -240,6 +228,7 @@ Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now, ServiceMe
     ShowSample(channel, record, now, results);
     if (holding) {
       FollowHold(channel, record, now, results);
+      RunStateChanged = RunStateChanged || HoldWorthStoring(record.hold);
     }
   }
   if (record.nextSampleTime > now) {
@@ -323,6 +312,7 @@ bool ServiceChannel(int16_t channel, int64_t now) {
   }
   if (RunStateChanged) {
     RunStateSink(channel);
+    record.hold.savedMagnitude = record.hold.magnitude;
   }
   return running;
 }

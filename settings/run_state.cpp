@@ -12,20 +12,24 @@
 
 namespace {
 
-// The numbers of a state by their names in the text.
+// The numbers of a state by their names in the text. A state without an
+// optional number (one stored before it was added) reads it as 0.
 struct RunStateField {
   const char* name;
   int64_t RunStateRecord::*member;
+  bool optional;
 };
 
 constexpr RunStateField kRunStateFields[] = {
-    {"phase", &RunStateRecord::phase},
-    {"step", &RunStateRecord::currentStep},
-    {"cycle", &RunStateRecord::cycle},
-    {"runStart", &RunStateRecord::runStartTime},
-    {"stepStart", &RunStateRecord::stepStartTime},
-    {"nextSample", &RunStateRecord::nextSampleTime},
-    {"fileSize", &RunStateRecord::fileSize},
+    {"phase", &RunStateRecord::phase, false},
+    {"step", &RunStateRecord::currentStep, false},
+    {"cycle", &RunStateRecord::cycle, false},
+    {"runStart", &RunStateRecord::runStartTime, false},
+    {"stepStart", &RunStateRecord::stepStartTime, false},
+    {"nextSample", &RunStateRecord::nextSampleTime, false},
+    {"fileSize", &RunStateRecord::fileSize, false},
+    {"holdMicroamps", &RunStateRecord::holdMicroamps, true},
+    {"holdMicroohms", &RunStateRecord::holdMicroohms, true},
 };
 constexpr int kRunStateFieldCount = sizeof kRunStateFields / sizeof kRunStateFields[0];
 
@@ -53,6 +57,9 @@ bool OpenProfileKey(const char* profileName, HKEY& key) {
 std::string RunStateText(const RunStateRecord& state) {
   std::string text;
   for (const RunStateField& field : kRunStateFields) {
+    if (field.optional && state.*(field.member) == 0) {
+      continue;
+    }
     text += field.name;
     text += '=';
     text += std::to_string(state.*(field.member));
@@ -101,8 +108,8 @@ bool ParseRunState(const char* text, size_t length, RunStateRecord& state) {
       return false;
     }
   }
-  for (const bool found : seen) {
-    if (!found) {
+  for (int index = 0; index < kRunStateFieldCount; ++index) {
+    if (!seen[index] && !kRunStateFields[index].optional) {
       return false;
     }
   }

@@ -1,7 +1,8 @@
 // Run states in the profile, beside the programs: one REG_SZ value
 // "RunState" + the channel number per running channel, holding
 // "phase=1 step=3 cycle=14 runStart=... stepStart=... nextSample=...
-// fileSize=... file=<data-file path>". The numbers come in any order before
+// fileSize=... file=<data-file path>", a Hold step's controller as
+// "holdMicroamps=... holdMicroohms=..." before the path. The numbers come in any order before
 // the path, which takes the rest of the text; names a reader does not know
 // are passed over, so a later program may add its own. A store without these
 // values reads as before.

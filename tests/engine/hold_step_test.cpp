@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "datafile/cycle_arithmetic.h"
 #include "datafile/data_file.h"
+#include "engine/resume.h"
 #include "engine/run_control.h"
 #include "engine/step_executor.h"
 #include "station_fixture.h"
@@ -26,8 +28,9 @@ constexpr DWORD kTickMilliseconds = 70;
 constexpr DWORD kChargeTickMilliseconds = 1000;
 
 // A cell of `capacity` whose resistances scale with its size as real cells'
-// do (the simulator's default 2000 mAh cell halved), so that every size
-// tapers at the same pace.
+// do (half the simulator's default 2000 mAh cell's), so that every size
+// tapers at the same pace: from 0.5C to C/10 in about six minutes, long
+// enough that whole-second row times count for little in its charge.
 SimCell ScaledCell(double capacity, double stateOfCharge) {
   SimCell cell;
   cell.capacityMilliampHours = capacity;
@@ -132,7 +135,7 @@ class HoldStepTest : public StationTest {
 
   // One tick as the main window's timer makes it, and what it did to a hold.
   void Tick() {
-    StepTestClock(AnyInStep(1) && !AnyInStep(2) ? kChargeTickMilliseconds : holdTick_);
+    StepTestClock(AnyInStep(1) && !AnyInStep(2) ? chargeTick_ : holdTick_);
     const int16_t channel = TickChannel;
     const bool wasRunning = Channels[channel].running;
     const size_t samplesBefore = recorded.samples.size();
@@ -210,34 +213,47 @@ class HoldStepTest : public StationTest {
   double ChargeCurrent(double capacity) const { return std::min(capacity * chargeRate_, 700.0); }
 
   double chargeRate_ = 0.5;
+  DWORD chargeTick_ = kChargeTickMilliseconds;
   DWORD holdTick_ = kTickMilliseconds;
   double noiseMillivolts_ = 0.0;
   int16_t channelCount_ = 0;
   std::vector<HoldTrace> traces_;
 };
 
-TEST_F(HoldStepTest, HoldsTheVoltageWhileTheCurrentTapersToItsEnd) {
-  const std::vector<double> ten = {200, 300, 500, 800, 1000, 1500, 2000, 2500, 3000, 3000};
-  const struct {
-    std::vector<double> capacities;
-    double noiseMillivolts;
-  } stations[] = {{{200}, 0}, {{200, 1000, 2000, 3000}, 0}, {ten, 0}, {ten, 2}};
-  for (const auto& station : stations) {
-    const std::vector<double>& capacities = station.capacities;
-    SCOPED_TRACE(std::to_string(capacities.size()) + " channels");
-    std::printf("%zu channels, converter noise %g mV:\n", capacities.size(),
-                station.noiseMillivolts);
-    ResetEngine();
-    noiseMillivolts_ = station.noiseMillivolts;
-    const std::vector<SimCell> cells = NearlyChargedCells(capacities);
-    StartStation(cells, 0.1);
-    SettlePolarisation(cells);
-    RunToTheEnd();
-    for (int16_t channel = 1; channel <= channelCount_; ++channel) {
-      CheckHold(channel, capacities[channel - 1] / 10);
-    }
+struct Station {
+  const char* name;
+  std::vector<double> capacities;
+  double noiseMillivolts;
+};
+
+void PrintTo(const Station& station, std::ostream* out) { *out << station.name; }
+
+const std::vector<double> kTenCells = {200, 300, 500, 800, 1000, 1500, 2000, 2500, 3000, 3000};
+
+class HoldStationTest : public HoldStepTest, public ::testing::WithParamInterface<Station> {};
+
+TEST_P(HoldStationTest, HoldsTheVoltageWhileTheCurrentTapersToItsEnd) {
+  const Station& station = GetParam();
+  std::printf("%s:\n", station.name);
+  noiseMillivolts_ = station.noiseMillivolts;
+  const std::vector<SimCell> cells = NearlyChargedCells(station.capacities);
+  StartStation(cells, 0.1);
+  SettlePolarisation(cells);
+  RunToTheEnd();
+  for (int16_t channel = 1; channel <= channelCount_; ++channel) {
+    CheckHold(channel, station.capacities[channel - 1] / 10);
   }
 }
+
+// A channel is serviced every 70 ms with one channel running, every 0.7 s
+// with ten.
+INSTANTIATE_TEST_SUITE_P(
+    Stations, HoldStationTest,
+    ::testing::Values(Station{"OneChannel", {3000}, 0},
+                      Station{"FourChannels", {200, 1000, 2000, 3000}, 0},
+                      Station{"TenChannels", kTenCells, 0},
+                      Station{"TenChannelsWithConverterNoise", kTenCells, 2}),
+    [](const ::testing::TestParamInfo<Station>& info) { return std::string(info.param.name); });
 
 // A 500 mAh cell with a real cell's resistance (0.32 ohm with its RC pair)
 // charged from empty at 1C, once with the constant-current charge alone and
@@ -251,6 +267,7 @@ TEST_F(HoldStepTest, ChargeAndHoldFillTheCellWhereChargeAloneStopsShort) {
   cell.polarisationFarads = 30 / cell.polarisationOhms;
   cell.stateOfCharge = 0;
   holdTick_ = 700;
+  chargeTick_ = 5000;
   chargeRate_ = 1.0;
   double filled[2] = {};
   for (const bool withHold : {false, true}) {
@@ -364,6 +381,61 @@ TEST_F(HoldStepTest, NextStepAndGoToStepLeaveAndBeginAHoldAsAnyStep) {
       "n= 1",        "charge 500.00", "row of 25", "hold4200.00",   "row of 33", "idle",
       "row of 25",   "hold4200.00",   "row of 33", "charge 500.00", "row of 25"};
   EXPECT_EQ(Outline(recorded.files[FileName(1)]), expected);
+}
+
+RunStateRecord lastStored;
+
+void KeepRunState(int16_t channel) { lastStored = RunStateOf(channel); }
+
+// The program ends while it holds (a crash, a power cut: the card comes back
+// switched off) and the run is resumed from the run state it last stored.
+TEST_F(HoldStepTest, ResumedHoldGoesOnFromItsLastStoredSettingNeverAboveIt) {
+  RunStateSink = KeepRunState;
+  const std::vector<SimCell> cells = NearlyChargedCells({2000});
+  StartStation(cells, 0.15);
+  SettlePolarisation(cells);
+  // Until the hold has stored its state again, and a while on.
+  while (lastStored.holdMicroamps == 0 || lastStored.holdMicroamps > 0.8 * 700 * 1000) {
+    Tick();
+  }
+  for (int tick = 0; tick < 100; ++tick) {
+    Tick();
+  }
+  ASSERT_EQ(Channels[1].currentStep, 2);
+  const RunStateRecord stored = lastStored;
+  const double storedSetting = stored.holdMicroamps / 1000.0;
+  // Kept a few times as the current fell: near the setting, never below it.
+  EXPECT_LT(storedSetting, 0.8 * traces_[1].start);
+  EXPECT_GE(storedSetting, SimBatteryState(1).currentMilliamps);
+  EXPECT_LT(storedSetting, SimBatteryState(1).currentMilliamps / 0.8 + 1);
+  EXPECT_GT(stored.holdMicroohms, 0);
+
+  SimUnplug();
+  StepTestClock(10 * 60 * 1000);
+  SimReplug();
+  const ProgramStep step1 = Channels[1].steps[1];
+  const ProgramStep step2 = Channels[1].steps[2];
+  InitEngine();
+  EngineSinks = {RecordSample, RecordStep, RecordLink, RecordStatus, RecordFile};
+  RunStateSink = KeepRunState;
+  Channels[1].steps[1] = step1;
+  Channels[1].steps[2] = step2;
+  Channels[1].sampleRate = 5;
+  ASSERT_TRUE(ResumeChannel(1, stored, EpochSecondsNow()));
+  const int servicesBefore = traces_[1].services;
+  traces_[1].previous = storedSetting;
+  Tick();
+  EXPECT_LE(SimBatteryState(1).currentMilliamps, storedSetting + 0.5);
+  // The cell relaxed while it was off, so holding its voltage takes a little
+  // more for a while: slowly, and never above the start.
+  RunToTheEnd();
+  EXPECT_GT(traces_[1].services, servicesBefore + 10);
+  EXPECT_LE(traces_[1].highest, traces_[1].start);
+  EXPECT_LT(traces_[1].largestRise, 0.02 * traces_[1].start);
+  EXPECT_EQ(Channels[1].currentStep, 3);
+  const DataFileContents contents = ReadBack(1);
+  ASSERT_FALSE(contents.rows.empty());
+  EXPECT_LE(Hundredths(contents.rows.back().current), 300.005);
 }
 
 }  // namespace

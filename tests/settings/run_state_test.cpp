@@ -53,6 +53,27 @@ TEST_F(RunStateTest, StateIsOneReadableTextBesideTheProgramAndReadsBack) {
   EXPECT_FALSE(ReadRunState("Lab", 2, read));
 }
 
+TEST_F(RunStateTest, HoldControllerIsKeptWhenItRunsAndOptionalOtherwise) {
+  RunStateRecord hold = Sample();
+  hold.holdMicroamps = 487000;
+  hold.holdMicroohms = 52500;
+  ASSERT_TRUE(WriteRunState("Lab", 1, hold));
+  EXPECT_EQ(RawValue("0000", "RunState1"),
+            std::string("phase=1 step=3 cycle=14 runStart=2147483000 stepStart=2147490000 "
+                        "nextSample=2147490060 fileSize=123456 holdMicroamps=487000 "
+                        "holdMicroohms=52500 file=/lab data/cell=02 x.tlv") +
+                '\0');
+  RunStateRecord read{};
+  ASSERT_TRUE(ReadRunState("Lab", 1, read));
+  EXPECT_EQ(std::memcmp(&read, &hold, sizeof read), 0);
+  // A state stored without them reads them as 0.
+  SetText("0000", "RunState1",
+          "phase=1 step=3 cycle=1 runStart=1 stepStart=2 nextSample=3 fileSize=4 file=/a");
+  ASSERT_TRUE(ReadRunState("Lab", 1, read));
+  EXPECT_EQ(read.holdMicroamps, 0);
+  EXPECT_EQ(read.holdMicroohms, 0);
+}
+
 TEST_F(RunStateTest, UnknownNamesArePassedOverAndBrokenStatesRefused) {
   const struct {
     const char* text;
