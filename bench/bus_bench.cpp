@@ -1,12 +1,14 @@
 // The bus path's costs, each measured beside its reference in the same run and
 // printed as a ratio at the end: one word through BusTransferWord against the
 // 70 bare line calls it makes, on a device that only shakes hands, on the
-// station simulator and on /dev/ttyS0; a bit cycle against its five bare
+// station simulator and on a real port (/dev/ttyS0, or the tty that
+// TELVORANT_BENCH_TTY names, a USB adapter say); a bit cycle against its five bare
 // calls on the real port; libserialport's line calls against ours; and one
 // channel measurement split into its settling pause, busy waits and bus.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +32,12 @@ namespace {
 constexpr int16_t kHandshakePort = 120;
 constexpr int16_t kSimulatorPort = 121;
 constexpr int16_t kTtyPort = 122;
-constexpr const char* kTtyPath = "/dev/ttyS0";
+constexpr const char* kDefaultTtyPath = "/dev/ttyS0";
+
+const char* TtyPath() {
+  const char* chosen = std::getenv("TELVORANT_BENCH_TTY");
+  return chosen != nullptr && chosen[0] != '\0' ? chosen : kDefaultTtyPath;
+}
 constexpr int kCyclesPerWord = 14;
 constexpr uint16_t kIgnoredWord = 0x000;  // a kind the card does not know
 
@@ -61,7 +68,7 @@ void AttachBenchPorts() {
   AttachPortDevice(kHandshakePort, [] { return std::make_unique<HandshakeOnlyDevice>(); });
   ResetStationSimulator();
   AttachStationSimulator(kSimulatorPort);
-  AttachPortDevice(kTtyPort, [] { return OpenTtyPortDevice(kTtyPath); });
+  AttachPortDevice(kTtyPort, [] { return OpenTtyPortDevice(TtyPath()); });
 }
 
 bool OpenSynchronised(int16_t port, benchmark::State& state) {
@@ -119,7 +126,7 @@ void BareCalls(benchmark::State& state, int16_t port) {
 // real port's comparison is one bit cycle against its five calls.
 void BitCycle(benchmark::State& state) {
   if (!OpenBusPort(kTtyPort)) {
-    state.SkipWithError("/dev/ttyS0 does not open");
+    state.SkipWithError("the tty does not open");
     return;
   }
   uint16_t received = 0;
@@ -131,7 +138,7 @@ void BitCycle(benchmark::State& state) {
 
 void BareBitCalls(benchmark::State& state) {
   if (!OpenBusPort(kTtyPort)) {
-    state.SkipWithError("/dev/ttyS0 does not open");
+    state.SkipWithError("the tty does not open");
     return;
   }
   DWORD status = 0;
@@ -149,11 +156,11 @@ void BareBitCalls(benchmark::State& state) {
 #ifdef TELVORANT_BENCH_LIBSERIALPORT
 void LibserialportWordCalls(benchmark::State& state) {
   sp_port* port = nullptr;
-  if (sp_get_port_by_name(kTtyPath, &port) != SP_OK || sp_open(port, SP_MODE_READ_WRITE) != SP_OK) {
+  if (sp_get_port_by_name(TtyPath(), &port) != SP_OK || sp_open(port, SP_MODE_READ_WRITE) != SP_OK) {
     if (port != nullptr) {
       sp_free_port(port);
     }
-    state.SkipWithError("libserialport cannot open /dev/ttyS0");
+    state.SkipWithError("libserialport cannot open the tty");
     return;
   }
   sp_signal signals{};
@@ -311,9 +318,11 @@ int main(int argc, char** argv) {
                       "BareCalls/handshake");
   reporter.PrintRatio("BusTransferWord / 70 bare calls, simulator", "TransferWord/simulator",
                       "BareCalls/simulator");
-  reporter.PrintRatio("BusBitCycle / 5 bare calls, /dev/ttyS0", "BitCycle", "BareBitCalls");
-  reporter.PrintRatio("70 bare calls, /dev/ttyS0 / handshake device", "BareCalls/tty", "BareCalls/handshake");
-  reporter.PrintRatio("libserialport's 70 line calls / ours, /dev/ttyS0", "LibserialportWordCalls",
+  const std::string tty = TtyPath();
+  reporter.PrintRatio(("BusBitCycle / 5 bare calls, " + tty).c_str(), "BitCycle", "BareBitCalls");
+  reporter.PrintRatio(("70 bare calls, " + tty + " / handshake device").c_str(), "BareCalls/tty",
+                      "BareCalls/handshake");
+  reporter.PrintRatio(("libserialport's 70 line calls / ours, " + tty).c_str(), "LibserialportWordCalls",
                       "BareCalls/tty");
   reporter.PrintMeasurementSplit();
   benchmark::Shutdown();
