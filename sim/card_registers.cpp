@@ -10,7 +10,9 @@
 //   0x500  the next word sends the read latch's high byte
 // Any other word is ignored. Every word ends what the one before it asked
 // for: after anything but 0x600 and 0x500 the next word sends 0.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "sim/station_card.h"
@@ -67,7 +69,14 @@ void NoteResetWrite(std::uint16_t value) {
   }
 }
 
+void LogWrite(int registerNumber, std::uint16_t value) {
+  CardWriteLog& log = SimStation.writeLog;
+  log.writes[static_cast<std::size_t>(log.taken % kSimWriteLogSize)] = {registerNumber, value};
+  ++log.taken;
+}
+
 void WriteCardRegister(int registerNumber, std::uint16_t value) {
+  LogWrite(registerNumber, value);
   CardRegisters& registers = SimStation.registers;
   if (registerNumber == kConverterRegister) {
     registers.values[kConverterRegister] = ConvertSelectedInput(registers.values[kInputSelectRegister]);
@@ -145,3 +154,15 @@ std::uint16_t SimRegisterValue(int registerNumber) {
   }
   return SimStation.registers.values[registerNumber];
 }
+
+std::vector<SimRegisterWrite> SimRegisterWrites() {
+  const CardWriteLog& log = SimStation.writeLog;
+  const long long first = log.taken > kSimWriteLogSize ? log.taken - kSimWriteLogSize : 0;
+  std::vector<SimRegisterWrite> writes;
+  for (long long n = first; n < log.taken; ++n) {
+    writes.push_back(log.writes[static_cast<std::size_t>(n % kSimWriteLogSize)]);
+  }
+  return writes;
+}
+
+void ClearSimRegisterWrites() { SimStation.writeLog.taken = 0; }

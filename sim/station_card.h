@@ -52,6 +52,12 @@ struct Battery {
   double pinnedMillivolts = 0.0;
 };
 
+// A ring of the latest register writes; `taken` counts every one.
+struct CardWriteLog {
+  std::array<SimRegisterWrite, kSimWriteLogSize> writes{};
+  long long taken = 0;
+};
+
 // splitmix64: small, fast and the same on every platform.
 struct FaultGenerator {
   std::uint64_t state = 0;
@@ -63,6 +69,7 @@ struct StationCard {
   long long cyclesUntilUnplug = -1;  // -1: no unplug planned
   CardBus bus;
   CardRegisters registers;
+  CardWriteLog writeLog;
   std::array<CurrentSource, kSimChannelCount> sources{};
   std::array<Battery, kSimChannelCount> batteries{};
   std::array<SimLeads, kSimChannelCount> leads{};

@@ -20,6 +20,7 @@ void ResetStationSimulator(const SimOptions& options) {
   SimStation.cyclesUntilUnplug = -1;
   SimStation.sources = {};
   SimStation.leads = options.leads;
+  ClearSimRegisterWrites();
   InstallBatteries(options.cells, WallClockMilliseconds());
   PowerUpCardRegisters();
   PowerUpCardBus();

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 inline constexpr int kSimChannelCount = 10;
 
@@ -111,6 +112,20 @@ void FreezeSimBattery(int channel, bool frozen);
 // released; the current source and its readings are unaffected.
 void PinSimCellVoltage(int channel, double millivolts);
 void ReleaseSimCellVoltage(int channel);
+
+// A register write the card took, as its register file saw it.
+struct SimRegisterWrite {
+  int registerNumber;
+  std::uint16_t value;
+  friend bool operator==(const SimRegisterWrite&, const SimRegisterWrite&) = default;
+};
+
+// The register writes taken since the simulator was reset or the log last
+// cleared, oldest first; the log keeps the latest kSimWriteLogSize. Power-ups
+// (a replug) do not clear it, so a test sees what followed one.
+inline constexpr int kSimWriteLogSize = 4096;
+std::vector<SimRegisterWrite> SimRegisterWrites();
+void ClearSimRegisterWrites();
 
 // What the card holds in register 0..63 now (the converter's result register
 // with its status bits).

@@ -345,9 +345,68 @@ TEST_F(StepExecutorTest, StoppedChannelHasItsCurrentSwitchedOffAtEveryService) {
   EXPECT_GT(SimBatteryState(kChannel).currentMilliamps, 400);
   ASSERT_TRUE(StopChannel(kChannel));
   const size_t piecesBefore = recorded.pieces.size();
-  EXPECT_TRUE(ServiceAt(1));
+  // The card sees channel 3's setpoint register take "0 mA, switched off" at
+  // each service, and nothing else.
+  for (const int32_t at : {1, 2, 3}) {
+    SCOPED_TRACE(at);
+    ClearSimRegisterWrites();
+    EXPECT_TRUE(ServiceAt(at));
+    EXPECT_EQ(SimRegisterWrites(), (std::vector<SimRegisterWrite>{{10, 0x0800}}));
+  }
   EXPECT_EQ(SimBatteryState(kChannel).currentMilliamps, 0);
   EXPECT_EQ(recorded.pieces.size(), piecesBefore);
+}
+
+// The card loses its registers when it is unplugged; the first service after
+// the link is back sends the board reset before anything else.
+TEST_F(StepExecutorTest, LinkThatComesBackIsFollowedByTheBoardReset) {
+  SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", ""});
+  ASSERT_TRUE(Start());
+  SimUnplug();
+  ServiceAt(30);  // the measurement breaks the link
+  ServiceAt(60);
+  ASSERT_FALSE(LinkUp);
+  SimReplug();
+  ClearSimRegisterWrites();
+  ServiceAt(200);
+  const std::vector<SimRegisterWrite> writes = SimRegisterWrites();
+  ASSERT_GE(writes.size(), 4u);
+  EXPECT_EQ(std::vector<SimRegisterWrite>(writes.begin(), writes.begin() + 4),
+            (std::vector<SimRegisterWrite>{{6, 2}, {6, 0}, {6, 2}, {10, 0x0800}}));
+  ClearSimRegisterWrites();
+  ServiceAt(201);
+  for (const SimRegisterWrite& write : SimRegisterWrites()) {
+    EXPECT_NE(write.registerNumber, 6) << "the reset is sent once";
+  }
+}
+
+// With the cell held at 3701.25 mV (a whole converter step) every input is
+// exact: channel 3's leads add 45 milliohms to the card's 0.3 ohm, and the
+// texts are NumText's six characters.
+TEST_F(StepExecutorTest, LiveTextsAreTheMeasurementWorkedOutByHand) {
+  const struct {
+    const char* name;
+    StepKind kind;
+    double current;
+    const char* i;
+    const char* uc;  // 3701.25 + 0.045 x i
+  } cases[] = {
+      {"charge 500 mA", StepKind::Charge, 500, "   500", "  3724"},
+      {"discharge 250 mA", StepKind::Discharge, -250, "  -250", "  3690"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    HoldCell(kChannel, 3701.25);
+    SetStep(kChannel, 1, {c.kind, c.current, "", "", ""});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(recorded.samples.size(), 1u);
+    EXPECT_EQ(recorded.samples[0].channel, kChannel);
+    EXPECT_EQ(recorded.samples[0].i, c.i);
+    EXPECT_EQ(recorded.samples[0].uc, c.uc);
+    EXPECT_EQ(recorded.samples[0].uw, "  3701");
+    ASSERT_TRUE(StopChannel(kChannel));
+  }
 }
 
 TEST_F(StepExecutorTest, StepWithoutLimitsOnlyMovesOnRequest) {

@@ -259,6 +259,88 @@ TEST_F(MainWindowTest, RowsSitTwentyFivePixelsApartWithTheirIdentifiers) {
   }
 }
 
+// Every control of a two-channel window in creation order, written out here
+// rather than taken from the layout, so that a slip in a caption or a
+// rectangle of the layout shows.
+TEST_F(MainWindowTest, ControlsAreAsWrittenOutInCreationOrder) {
+  enum class Face { None, Normal, Bold };
+  struct Expected {
+    const char* text;
+    int id;
+    int x;
+    int y;
+    int width;
+    int height;
+    DWORD style;
+    Face face;
+  };
+  constexpr DWORD kCell = SS_SUNKEN;
+  constexpr DWORD kIcon = BS_PUSHBUTTON | BS_ICON;
+  const Expected controls[] = {
+      {"", 200, 20, 10, 32, 32, SS_ICON, Face::None},
+      {"About", 191, 510, 15, 60, 20, BS_PUSHBUTTON, Face::Normal},
+      {"Errors", 190, 440, 15, 60, 20, BS_PUSHBUTTON, Face::Normal},
+      {"Cycle", -1, 70, 30, 40, 15, SS_CENTER, Face::Bold},
+      {"t, h", -1, 115, 30, 40, 15, SS_CENTER, Face::Bold},
+      {"i, mA", -1, 160, 30, 40, 15, SS_CENTER, Face::Bold},
+      {"Uc,mV", -1, 205, 30, 40, 15, SS_CENTER, Face::Bold},
+      {"Uw,mV", -1, 250, 30, 40, 15, SS_CENTER, Face::Bold},
+      {"Step", -1, 295, 30, 40, 15, SS_CENTER, Face::Bold},
+      {"File", -1, 340, 30, 70, 15, SS_CENTER, Face::Bold},
+      {"channel1", -1, 5, 50, 59, 15, SS_CENTER, Face::Bold},
+      {"xxx", 101, 70, 50, 40, 15, kCell | SS_CENTER, Face::Normal},
+      {"xxx", 102, 115, 50, 40, 15, kCell | SS_RIGHT, Face::Normal},
+      {"xxx", 103, 160, 50, 40, 15, kCell | SS_RIGHT, Face::Normal},
+      {"xxx", 104, 205, 50, 40, 15, kCell | SS_RIGHT, Face::Normal},
+      {"xxx", 105, 250, 50, 40, 15, kCell | SS_RIGHT, Face::Normal},
+      {"xxx", 106, 295, 50, 40, 15, kCell | SS_CENTER, Face::Normal},
+      {"xxx", 107, 340, 50, 70, 15, kCell | SS_CENTER, Face::Normal},
+      {"Setup", 108, 415, 48, 40, 20, BS_PUSHBUTTON, Face::Normal},
+      {"|>", 109, 462, 48, 20, 20, kIcon, Face::Normal},
+      {"[]", 110, 482, 48, 20, 20, kIcon, Face::Normal},
+      {">>", 111, 502, 48, 20, 20, kIcon, Face::Normal},
+      {"View", 112, 530, 48, 40, 20, BS_PUSHBUTTON, Face::Normal},
+      {"channel2", -1, 5, 75, 59, 15, SS_CENTER, Face::Bold},
+      {"xxx", 201, 70, 75, 40, 15, kCell | SS_CENTER, Face::Normal},
+      {"xxx", 202, 115, 75, 40, 15, kCell | SS_RIGHT, Face::Normal},
+      {"xxx", 203, 160, 75, 40, 15, kCell | SS_RIGHT, Face::Normal},
+      {"xxx", 204, 205, 75, 40, 15, kCell | SS_RIGHT, Face::Normal},
+      {"xxx", 205, 250, 75, 40, 15, kCell | SS_RIGHT, Face::Normal},
+      {"xxx", 206, 295, 75, 40, 15, kCell | SS_CENTER, Face::Normal},
+      {"xxx", 207, 340, 75, 70, 15, kCell | SS_CENTER, Face::Normal},
+      {"Setup", 208, 415, 73, 40, 20, BS_PUSHBUTTON, Face::Normal},
+      {"|>", 209, 462, 73, 20, 20, kIcon, Face::Normal},
+      {"[]", 210, 482, 73, 20, 20, kIcon, Face::Normal},
+      {">>", 211, 502, 73, 20, 20, kIcon, Face::Normal},
+      {"View", 212, 530, 73, 40, 20, BS_PUSHBUTTON, Face::Normal},
+  };
+  StoreProfile("2");
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  HWND child = GetWindow(window, GW_CHILD);
+  for (const Expected& control : controls) {
+    SCOPED_TRACE(std::to_string(control.id) + " " + control.text);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(child), control.id);
+    EXPECT_EQ(ControlText(child), control.text);
+    const RECT rect = ControlRect(child);
+    EXPECT_EQ(rect.left, control.x);
+    EXPECT_EQ(rect.top, control.y);
+    EXPECT_EQ(rect.right - rect.left, control.width);
+    EXPECT_EQ(rect.bottom - rect.top, control.height);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)),
+              WS_CHILD | WS_VISIBLE | control.style);
+    const HFONT font = control.face == Face::Bold     ? BoldFont
+                       : control.face == Face::Normal ? NormalFont
+                                                      : nullptr;
+    EXPECT_EQ(ControlFont(child), font);
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(child), 195);
+  EXPECT_EQ(StatusBarParts(child), (std::vector<int>{80, 126, -1}));
+  EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), nullptr);
+}
+
 TEST_F(MainWindowTest, PortThatDoesNotOpenShowsWhyInPlaceOfWaiting) {
   StoreProfile("4", "COM8");
   HWND window = OpenMainWindow(nullptr, kProfile);
@@ -501,6 +583,46 @@ TEST_F(ViewerTest, MissingViewerIsReportedUnderTheCommandLine) {
   EXPECT_EQ(ShownMessageBoxes()[0].style, 0x10u);
 }
 
+// A viewer that is found but does not start: each reason has its own text.
+TEST_F(ViewerTest, ViewerThatDoesNotStartIsReportedWithItsReason) {
+  const std::string viewer = viewerFolder_ + "/plotan";
+  const std::string filler = "TELVORANT_TEST_FILLER";
+  struct Case {
+    const char* name;
+    std::string content;
+    bool hugeEnvironment;  // more than one environment string may hold
+    const char* text;
+  };
+  const Case cases[] = {
+      {"not a program", "not a program\n", false, "Bad EXE-format"},
+      {"interpreter behind a file", "#!" + viewer + "/sh\n", false, "Path not found"},
+      {"no room to start it", "#!/bin/sh\n", true, "Out of Memory or Resources"},
+  };
+  setenv("PATH", viewerFolder_.c_str(), 1);
+  StoreProfile("4");
+  StoreProgram(1, kChargeIdleProgram);
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  Tick();
+  StartThroughDialog(1, "a.tlv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(viewer) << c.content;
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    if (c.hugeEnvironment) {
+      setenv(filler.c_str(), std::string(256 * 1024, 'x').c_str(), 1);
+    }
+    ClearShownRecords();
+    AnswerNextMessageBox(IDOK);
+    ASSERT_TRUE(Click(RowControl(1, kViewColumn)));
+    unsetenv(filler.c_str());
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
+    EXPECT_EQ(ShownMessageBoxes()[0].text, c.text);
+    EXPECT_EQ(ShownMessageBoxes()[0].title, "plotan.exe " + dataFolder_ + "/a.tlv");
+    EXPECT_EQ(ShownMessageBoxes()[0].style, 0x10u);
+  }
+}
+
 class ClosingTest : public MainWindowTest {
  protected:
   static bool QuitPosted() {
@@ -558,10 +680,20 @@ TEST_P(ClosingYesTest, SwitchesCurrentsOffClosesThePortAndSavesThePrograms) {
     BusState = 3;  // a synchronisation point missed
   }
 
+  ClearSimRegisterWrites();
   AnswerNextMessageBox(IDYES);
   ASSERT_TRUE(CloseBox(window));
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(QuitPosted());
+  // The card's last frames: the board reset, then the zero setpoint switched
+  // off on every channel of the profile, the fourth (register 11) included.
+  const std::vector<SimRegisterWrite> writes = SimRegisterWrites();
+  const std::vector<SimRegisterWrite> resetAll = {
+      {6, 2}, {6, 0}, {6, 2}, {8, 0x0800}, {9, 0x0800}, {10, 0x0800}, {11, 0x0800}};
+  ASSERT_GE(writes.size(), resetAll.size());
+  EXPECT_EQ(std::vector<SimRegisterWrite>(
+                writes.end() - static_cast<std::ptrdiff_t>(resetAll.size()), writes.end()),
+            resetAll);
   EXPECT_EQ(SimBatteryState(1).currentMilliamps, 0.0);
   EXPECT_EQ(SimBatteryState(2).currentMilliamps, 0.0);
   EXPECT_EQ(BusPortHandle, INVALID_HANDLE_VALUE);
