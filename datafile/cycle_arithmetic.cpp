@@ -16,24 +16,37 @@ std::size_t EndRowOfStep(const DataFileContents& contents, std::size_t step) {
                                           : contents.rows.size();
 }
 
-// The segment from `from` to `to`, `seconds` long, into charge or discharge
-// by the sign of its mean current.
-void AddSegment(Capacity& capacity, const DataRow& from, const DataRow& to, double seconds) {
-  const double current = (static_cast<double>(from.current) + to.current) / 2.0;
-  const double power = (static_cast<double>(from.current) * from.uw +
-                        static_cast<double>(to.current) * to.uw) /
-                       2.0;
-  const double milliampHours = std::abs(current) / 100.0 * seconds / kSecondsPerHour;
-  const double milliwattHours =
-      std::abs(power) / kHundredthsSquared * seconds / kSecondsPerHour / kMilliwattHourFactor;
-  if (current > 0.0) {
-    capacity.chargeMah += milliampHours;
-    capacity.chargeMwh += milliwattHours;
-  } else if (current < 0.0) {
-    capacity.dischargeMah += milliampHours;
-    capacity.dischargeMwh += milliwattHours;
+// A step's integrals in the rows' own units (hundredths of mA times
+// seconds, and times hundredths of mV), turned into mAh and mWh once.
+struct RawIntegrals {
+  double charge = 0.0;
+  double discharge = 0.0;
+  double chargeEnergy = 0.0;
+  double dischargeEnergy = 0.0;
+
+  // The segment from `from` to `to`, `seconds` long, into charge or
+  // discharge by the sign of its mean current (trapezoids, doubled).
+  void Add(const DataRow& from, const DataRow& to, double seconds) {
+    const double current = static_cast<double>(from.current) + to.current;
+    const double power = static_cast<double>(from.current) * from.uw +
+                         static_cast<double>(to.current) * to.uw;
+    if (current > 0.0) {
+      charge += current * seconds;
+      chargeEnergy += std::abs(power) * seconds;
+    } else if (current < 0.0) {
+      discharge -= current * seconds;
+      dischargeEnergy += std::abs(power) * seconds;
+    }
   }
-}
+
+  Capacity AsCapacity() const {
+    constexpr double kMilliampHours = 1.0 / (2.0 * 100.0 * kSecondsPerHour);
+    constexpr double kMilliwattHours =
+        1.0 / (2.0 * kHundredthsSquared * kSecondsPerHour * kMilliwattHourFactor);
+    return Capacity{charge * kMilliampHours, discharge * kMilliampHours,
+                    chargeEnergy * kMilliwattHours, dischargeEnergy * kMilliwattHours};
+  }
+};
 
 void AddCapacity(Capacity& total, const Capacity& part) {
   total.chargeMah += part.chargeMah;
@@ -60,7 +73,8 @@ void FindUwExtremes(const DataFileContents& contents, std::size_t first, std::si
 
 // Its last row held until the next row, unless that is a gap or the same
 // moment.
-void CloseStep(const DataFileContents& contents, double period, StepSummary& step) {
+void CloseStep(const DataFileContents& contents, double period, StepSummary& step,
+               RawIntegrals& integrals) {
   const DataRow& last = contents.rows[step.endRow - 1];
   step.endSeconds = last.elapsed;
   if (step.endRow >= contents.rows.size()) {
@@ -70,7 +84,7 @@ void CloseStep(const DataFileContents& contents, double period, StepSummary& ste
   if (IsGap(period, last.elapsed, next.elapsed)) {
     ++step.gaps;
   } else if (next.elapsed > last.elapsed) {
-    AddSegment(step.capacity, last, last, static_cast<double>(next.elapsed) - last.elapsed);
+    integrals.Add(last, last, static_cast<double>(next.elapsed) - last.elapsed);
     step.endSeconds = next.elapsed;
     step.endedBetweenSamples = true;
   }
@@ -84,17 +98,19 @@ StepSummary SummariseStep(const DataFileContents& contents, std::size_t index, d
     return step;
   }
   step.startSeconds = contents.rows[step.firstRow].elapsed;
+  RawIntegrals integrals;
   for (std::size_t row = step.firstRow + 1; row < step.endRow; ++row) {
     const DataRow& from = contents.rows[row - 1];
     const DataRow& to = contents.rows[row];
     if (IsGap(period, from.elapsed, to.elapsed)) {
       ++step.gaps;
     } else {
-      AddSegment(step.capacity, from, to, static_cast<double>(to.elapsed) - from.elapsed);
+      integrals.Add(from, to, static_cast<double>(to.elapsed) - from.elapsed);
     }
   }
   FindUwExtremes(contents, step.firstRow, step.endRow, step.uwMaxMv, step.uwMinMv);
-  CloseStep(contents, period, step);
+  CloseStep(contents, period, step, integrals);
+  step.capacity = integrals.AsCapacity();
   return step;
 }
 

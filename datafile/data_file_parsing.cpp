@@ -164,33 +164,34 @@ bool ReadCycleLine(DataFileContents& contents, std::string_view line) {
   return true;
 }
 
-// One field of `width` characters exactly: blanks, an optional '-', digits
-// and, with `decimals`, a point and two digits at its end.
-bool ReadFullWidthField(const char* field, int width, bool decimals, std::int32_t& value) {
-  const int digitsEnd = decimals ? width - 3 : width;
-  if (decimals && field[digitsEnd] != '.') {
+// One field of `Width` characters exactly: blanks, an optional '-', digits
+// and, with `Decimals`, a point and two digits at its end.
+template <int Width, bool Decimals>
+bool ReadFullWidthField(const char* field, std::int32_t& value) {
+  constexpr int kDigitsEnd = Decimals ? Width - 3 : Width;
+  if (Decimals && field[kDigitsEnd] != '.') {
     return false;
   }
   int at = 0;
-  while (at < digitsEnd && field[at] == ' ') {
+  while (at < kDigitsEnd && field[at] == ' ') {
     ++at;
   }
-  const bool negative = at < digitsEnd && field[at] == '-';
+  const bool negative = at < kDigitsEnd && field[at] == '-';
   at += negative ? 1 : 0;
-  if (at == digitsEnd) {
+  if (at == kDigitsEnd) {
     return false;
   }
   std::int64_t number = 0;
-  for (; at < digitsEnd; ++at) {
+  for (; at < kDigitsEnd; ++at) {
     const unsigned digit = static_cast<unsigned char>(field[at]) - '0';
     if (digit > 9) {
       return false;
     }
     number = number * 10 + digit;
   }
-  if (decimals) {
-    const unsigned tens = static_cast<unsigned char>(field[width - 2]) - '0';
-    const unsigned ones = static_cast<unsigned char>(field[width - 1]) - '0';
+  if (Decimals) {
+    const unsigned tens = static_cast<unsigned char>(field[Width - 2]) - '0';
+    const unsigned ones = static_cast<unsigned char>(field[Width - 1]) - '0';
     if (tens > 9 || ones > 9) {
       return false;
     }
@@ -200,20 +201,21 @@ bool ReadFullWidthField(const char* field, int width, bool decimals, std::int32_
   return true;
 }
 
+constexpr std::size_t kThreeFieldRow = kElapsedWidth + 2 * kVoltageWidth;
+constexpr std::size_t kFourFieldRow = kThreeFieldRow + kMeasuredCurrentWidth;
+
 // The row as the writer makes nearly all of them, every field in its width;
 // false sends the line the general way, which reads such a row the same.
 bool ReadFullWidthRow(std::string_view line, DataRow& row) {
-  constexpr std::size_t kThreeFields = kElapsedWidth + 2 * kVoltageWidth;
-  constexpr std::size_t kFourFields = kThreeFields + kMeasuredCurrentWidth;
-  if (line.size() != kThreeFields && line.size() != kFourFields) {
+  if (line.size() != kThreeFieldRow && line.size() != kFourFieldRow) {
     return false;
   }
   const char* const text = line.data();
-  return ReadFullWidthField(text, kElapsedWidth, false, row.elapsed) &&
-         ReadFullWidthField(text + kElapsedWidth, kVoltageWidth, true, row.uc) &&
-         ReadFullWidthField(text + kElapsedWidth + kVoltageWidth, kVoltageWidth, true, row.uw) &&
-         (line.size() == kThreeFields ||
-          ReadFullWidthField(text + kThreeFields, kMeasuredCurrentWidth, true, row.current));
+  return ReadFullWidthField<kElapsedWidth, false>(text, row.elapsed) &&
+         ReadFullWidthField<kVoltageWidth, true>(text + kElapsedWidth, row.uc) &&
+         ReadFullWidthField<kVoltageWidth, true>(text + kElapsedWidth + kVoltageWidth, row.uw) &&
+         (line.size() == kThreeFieldRow ||
+          ReadFullWidthField<kMeasuredCurrentWidth, true>(text + kThreeFieldRow, row.current));
 }
 
 bool ReadRow(DataFileContents& contents, std::string_view line) {
@@ -248,6 +250,13 @@ bool ReadBodyLine(DataFileContents& contents, std::string_view line) {
 void ReadLine(DataFileContents& contents, std::string_view line) {
   if (!line.empty() && line.back() == '\r') {
     line.remove_suffix(1);
+  }
+  // The bulk of every file: a full-width row after the header.
+  DataRow row{0, 0, 0, contents.stepRowCurrent};
+  if (contents.linesRead >= kHeaderLines && ReadFullWidthRow(line, row)) {
+    contents.rows.push_back(row);
+    ++contents.linesRead;
+    return;
   }
   bool known = false;
   if (contents.linesRead == 0) {
