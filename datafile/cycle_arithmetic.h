@@ -59,7 +59,7 @@ struct CycleSummary {
   double startSeconds = 0.0;
   double endSeconds = 0.0;
   Capacity capacity;
-  bool hasEfficiency = false;       // it charged
+  bool hasEfficiency = false;       // it charged (a running cycle's are so far)
   double coulombicEfficiency = 0.0;  // per cent
   double energyEfficiency = 0.0;     // per cent
   double uwMaxMv = 0.0;

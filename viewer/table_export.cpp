@@ -152,12 +152,13 @@ bool WriteSummaryCsv(const char* path, const DataFileSummary& summary, std::stri
   CsvFile csv(path);
   csv.Append(kSummaryHeader);
   for (const CycleSummary& cycle : summary.cycles) {
+    const bool efficient = cycle.hasEfficiency && cycle.complete;
     const std::string line =
         std::to_string(cycle.number) + ',' + (cycle.complete ? "1" : "0") + ',' +
         Fixed(cycle.capacity.chargeMah, 4) + ',' + Fixed(cycle.capacity.dischargeMah, 4) + ',' +
-        (cycle.hasEfficiency ? Fixed(cycle.coulombicEfficiency, 3) : "") + ',' +
+        (efficient ? Fixed(cycle.coulombicEfficiency, 3) : "") + ',' +
         Fixed(cycle.capacity.chargeMwh, 4) + ',' + Fixed(cycle.capacity.dischargeMwh, 4) + ',' +
-        (cycle.hasEfficiency ? Fixed(cycle.energyEfficiency, 3) : "") + ',' +
+        (efficient ? Fixed(cycle.energyEfficiency, 3) : "") + ',' +
         Fixed(cycle.uwMaxMv, 2) + ',' + Fixed(cycle.uwMinMv, 2) + ',' +
         Fixed(cycle.endSeconds - cycle.startSeconds, 0) + '\n';
     csv.Append(line);

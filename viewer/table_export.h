@@ -8,7 +8,7 @@
 // Summary: cycle,complete,charge_mAh,discharge_mAh,coulombic_efficiency,
 // charge_mWh,discharge_mWh,energy_efficiency,uw_max_mV,uw_min_mV,duration_s;
 // complete is 1, or 0 for a cycle still running; the efficiencies are per
-// cent and empty for a cycle without charge.
+// cent and empty for a cycle without charge or still running.
 #pragma once
 
 #include <string>
