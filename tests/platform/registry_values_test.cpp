@@ -97,6 +97,18 @@ TEST_F(RegistryValuesTest, ValueNamesIgnoreLetterCaseAndKeepTheirs) {
   EXPECT_NE(FileText(storePath_).find("\"Channels\"=\"8\""), std::string::npos);
 }
 
+TEST_F(RegistryValuesTest, DeletedValueIsGoneFromTheFileAndOthersStay) {
+  const std::vector<BYTE> four = Bytes(std::string("4\0", 2));
+  RegSetValueExA(key_, "Channels", 0, REG_SZ, four.data(), 2);
+  RegSetValueExA(key_, "RunState1", 0, REG_SZ, four.data(), 2);
+  EXPECT_EQ(RegDeleteValueA(key_, "runstate1"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key_, "RunState1"), ERROR_FILE_NOT_FOUND);
+  Reload();
+  EXPECT_EQ(QueryValue(key_, "RunState1").status, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(QueryValue(key_, "Channels").data, four);
+  EXPECT_EQ(FileText(storePath_).find("RunState1"), std::string::npos);
+}
+
 TEST_F(RegistryValuesTest, DataThatDoNotFitAreNotCopiedAndGiveTheSizeNeeded) {
   const std::vector<BYTE> data = Bytes(std::string("12345\0", 6));
   RegSetValueExA(key_, "Value", 0, REG_SZ, data.data(), 6);
