@@ -16,7 +16,7 @@ class RecoverySyncTest : public sync_fixture::SyncTest {};
 
 TEST_F(RecoverySyncTest, KilledMidBatchGoesOnWithoutLossOrDouble) {
   // Several batches' worth, so that the kill falls between two commits.
-  const int cycles = 10;
+  const int cycles = 20;
   const int rowsPerStep = 10000;
   const std::string text = SyntheticRun(5, cycles, rowsPerStep, 1);
   WriteText(DataPath("long.tlv"), text);
@@ -62,10 +62,20 @@ TEST_F(RecoverySyncTest, ServerAwayWhileFollowingIsReconnectedAndCaughtUp) {
   EXPECT_EQ(Count("SELECT count(*) FROM samples"), 300);
   EXPECT_EQ(Count("SELECT count(*) FROM runs"), 1);
   const std::string log = sync_fixture::ReadText(LogPath());
-  // One line for each change of state, none for each try.
+  // One line for each change of state, none for each try: the tries while
+  // the server was away (one, or two when it was still starting) said the
+  // same or something new.
   EXPECT_EQ(sync_fixture::CountLinesWith(log, "database: connection lost"), 1) << log;
-  EXPECT_EQ(sync_fixture::CountLinesWith(log, "database: unreachable"), 1) << log;
+  EXPECT_GE(sync_fixture::CountLinesWith(log, "database: unreachable"), 1) << log;
   EXPECT_EQ(sync_fixture::CountLinesWith(log, "database: connected"), 2) << log;
+  std::string previous;
+  for (const std::string& line : sync_fixture::LinesOf(log)) {
+    const std::size_t event = line.find("database: ");
+    if (event != std::string::npos) {
+      EXPECT_NE(line.substr(event), previous) << log;
+      previous = line.substr(event);
+    }
+  }
   EXPECT_EQ(sync_fixture::CountLinesWith(log, "ended on a stop signal"), 1) << log;
 }
 
