@@ -7,6 +7,7 @@
 #include "telvorant_version.h"
 #include "viewer/command_line.h"
 #include "viewer/export_command.h"
+#include "viewer/plot_drawing.h"
 #include "viewer/viewer_window.h"
 
 namespace {
@@ -52,7 +53,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (WantsExport(command)) {
-    return RunExports(command);
+    const int status = RunExports(command);
+    ReleaseDrawingCaches();
+    return status;
   }
   return ViewInWindow(command);
 }

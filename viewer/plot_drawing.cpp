@@ -2,6 +2,8 @@
 // context, nothing of where the pixels go.
 #include "viewer/plot_drawing.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -342,6 +344,11 @@ void UseViewerFont(cairo_t* cairo, double size, bool bold) {
   cairo_select_font_face(cairo, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cairo, size);
+}
+
+void ReleaseDrawingCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 double TickStep(double span, int wanted) {

@@ -17,3 +17,7 @@ std::vector<LabelBox> PlacedMarkLabels(cairo_t* cairo, const Picture& picture);
 double TickStep(double span, int wanted);
 // The font every text is drawn in.
 void UseViewerFont(cairo_t* cairo, double size, bool bold = false);
+// Gives back what cairo and fontconfig keep for the whole program (fonts,
+// their configuration), once no cairo object is left; for a program's end,
+// so that a leak checker sees only real leaks.
+void ReleaseDrawingCaches();

@@ -104,7 +104,9 @@ char* TwoDecimals(char* at, std::int32_t hundredths) {
 }
 
 char* Text(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
+  if (!text.empty()) {
+    std::memcpy(at, text.data(), text.size());
+  }
   return at + text.size();
 }
 

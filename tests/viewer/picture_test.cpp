@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include "tests/datafile/data_file_fixture.h"
+#include "tests/viewer/drawing_caches.h"
 #include "viewer/capacity_view.h"
 #include "viewer/column_thinning.h"
 #include "viewer/picture_export.h"

@@ -11,6 +11,7 @@
 #include "platform/window/operator_driver.h"
 #include "platform/window/renderer.h"
 #include "tests/datafile/data_file_fixture.h"
+#include "tests/viewer/drawing_caches.h"
 
 namespace {
 
