@@ -190,4 +190,63 @@ TEST_F(RegistryValuesTest, ValueWithoutDataPointerNeedsNoData) {
   EXPECT_EQ(QueryValue(key_, "Bad").status, ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(RegistryValuesTest, ValuesEnumerateInTheOrderFirstSetUnderTheCapacityRule) {
+  const BYTE data[] = {1, 2, 3};
+  RegSetValueExA(key_, "Second", 0, REG_BINARY, data, sizeof data);
+  RegSetValueExA(key_, "", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+  RegSetValueExA(key_, "second", 0, REG_DWORD, data, 3);
+
+  struct Case {
+    DWORD index;
+    DWORD nameCapacity;
+    DWORD dataCapacity;
+    LSTATUS status;
+    const char* name;
+    DWORD size;
+  };
+  const Case cases[] = {
+      {0, 7, 3, ERROR_SUCCESS, "Second", 3},
+      {0, 6, 3, ERROR_MORE_DATA, "?", 3},
+      {0, 7, 2, ERROR_MORE_DATA, "?", 3},
+      {1, 1, 2, ERROR_SUCCESS, "", 2},
+      {2, 7, 3, ERROR_NO_MORE_ITEMS, "?", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index * 100 + c.nameCapacity * 10 + c.dataCapacity);
+    char name[8] = "?";
+    DWORD nameLength = c.nameCapacity;
+    DWORD type = 99;
+    BYTE read[4] = {};
+    DWORD size = c.dataCapacity;
+    EXPECT_EQ(RegEnumValueA(key_, c.index, name, &nameLength, nullptr, &type, read, &size),
+              c.status);
+    EXPECT_STREQ(name, c.name);
+    if (c.status != ERROR_NO_MORE_ITEMS) {
+      EXPECT_EQ(size, c.size);
+    }
+    if (c.status == ERROR_SUCCESS) {
+      EXPECT_EQ(nameLength, std::strlen(c.name));
+    }
+  }
+  DWORD type = 0;
+  char name[8];
+  DWORD nameLength = sizeof name;
+  ASSERT_EQ(RegEnumValueA(key_, 0, name, &nameLength, nullptr, &type, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD) << "a later set keeps the value's place and first name";
+}
+
+TEST_F(RegistryValuesTest, BatchWritesItsChangesOnceAtItsEnd) {
+  const std::string before = FileText(storePath_);
+  BeginRegistryBatch();
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_EQ(RegSetValueExA(key_, name, 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(QueryValue(key_, "b").status, ERROR_SUCCESS);
+  EXPECT_EQ(FileText(storePath_), before);
+  EXPECT_EQ(EndRegistryBatch(), ERROR_SUCCESS);
+  Reload();
+  EXPECT_EQ(QueryValue(key_, "c").status, ERROR_SUCCESS);
+}
+
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "settings/deleted_profiles.h"
 #include "tests/ui/profile_windows_fixture.h"
 #include "ui/profile_editor_window.h"
 
@@ -138,7 +141,10 @@ TEST_F(ProfileListTest, EditOpensTheSelectedProfileAndSavesItsChanges) {
   EXPECT_EQ(ControlSelection(ListBox()), -1);
 }
 
-TEST_F(ProfileListTest, DeleteRemovesTheSelectedProfileAtOnce) {
+TEST_F(ProfileListTest, DeleteRemovesTheSelectedProfileAtOnceKeepingItAsAFile) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const std::string oldState = state != nullptr ? state : "";
+  setenv("XDG_STATE_HOME", folder_.c_str(), 1);
   StoreProfile("Lab A", "4", "COM3", "/a");
   StoreProfile("Lab B", "6", "COM4", "/b");
   Open();
@@ -150,6 +156,13 @@ TEST_F(ProfileListTest, DeleteRemovesTheSelectedProfileAtOnce) {
   EXPECT_EQ(Shown(), std::vector<std::string>{"Lab B"});
   EXPECT_EQ(ListedNames(), std::vector<std::string>{"Lab B"});
   EXPECT_EQ(ControlSelection(ListBox()), -1);
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(DeletedProfilesFolder())) {
+    kept.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].starts_with("Lab A-")) << kept[0];
+  setenv("XDG_STATE_HOME", oldState.c_str(), 1);
 }
 
 TEST_F(ProfileListTest, EqualNamesAreBothShownAndActOnTheFirstFound) {
