@@ -168,6 +168,10 @@ void ClearRunState(const char* profileName, int16_t channel) {
 }
 
 void StoreRunState(int16_t channel) {
+  // Before any profile is loaded there is nowhere to keep it.
+  if (ProfileSettings.name[0] == '\0') {
+    return;
+  }
   if (!Channels[channel].running) {
     ClearRunState(ProfileSettings.name, channel);
     return;

@@ -19,5 +19,6 @@ bool WriteRunState(const char* profileName, int16_t channel, const RunStateRecor
 void ClearRunState(const char* profileName, int16_t channel);
 
 // The run-state sink: the channel's state written into the profile in use
-// while the channel runs, removed once it has stopped.
+// while the channel runs, removed once it has stopped; nothing before a
+// profile is loaded.
 void StoreRunState(int16_t channel);
