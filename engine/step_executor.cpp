@@ -61,6 +61,7 @@ const char* StepKindName(StepKind kind) {
 }
 
 bool CheckLink() {
+  const bool hadPort = BusPortHandle != INVALID_HANDLE_VALUE;
   if (BusLinkReady()) {
     if (!LinkUp) {
       LinkUp = true;
@@ -77,6 +78,10 @@ bool CheckLink() {
     LogEvent(LogLevel::kWarning, "link", "%s: link lost (%s)",
              CurrentPortName[0] != '\0' ? CurrentPortName : "no port", BusStateMessage(BusState));
     EngineSinks.LinkSink(false, CurrentPortName);
+    EngineSinks.StatusSink(BusStateMessage(BusState));
+  } else if (!hadPort && BusPortHandle != INVALID_HANDLE_VALUE) {
+    // A device that was absent is there now, without a card that answers:
+    // the status no longer says why the port did not open.
     EngineSinks.StatusSink(BusStateMessage(BusState));
   }
   return false;

@@ -18,6 +18,7 @@
 #include "platform/clock/clock.h"
 #include "platform/files/files.h"
 #include "platform/registry/registry.h"
+#include "platform/serial/scripted_port_device.h"
 #include "platform/serial/serial.h"
 #include "platform/window/operator_driver.h"
 #include "settings/profile_store.h"
@@ -345,6 +346,10 @@ TEST_F(MainWindowTest, PortThatDoesNotOpenShowsWhyInPlaceOfWaiting) {
   StoreProfile("4", "COM8");
   HWND window = OpenMainWindow(nullptr, kProfile);
   EXPECT_EQ(StatusPart(2), "COM8 (attached device): no such device");
+  // The device appears, but no card answers on it.
+  AttachScriptedCard(8, std::make_shared<ScriptedCard>());
+  Tick();
+  EXPECT_EQ(StatusPart(2), "hardware failure");
   DestroyWindow(window);
 
   const HANDLE otherProgram = CreateFileA("\\\\.\\COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
