@@ -537,17 +537,19 @@ TEST_F(StepExecutorTest, ServicesOfARunningChannelAllocateNothing) {
                                      ("telvorant_no_allocation_" + std::to_string(getpid()) + ".tlv");
   const std::string name = path.string();
   SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", "60"});
-  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+  // Held 50 mV below the pinned cell: its cuts go to the card at once.
+  SetStep(kChannel, 2, {StepKind::Hold, 25, "", "3650", "60"});
+  SetStep(kChannel, 3, {StepKind::Idle, 0, "", "", ""});
   ServiceChannel(1, kStartSeconds);
   InstallDefaultSinks();
   EngineSinks.FileSink = FileSink;
   ASSERT_TRUE(StartChannel(kChannel, name.c_str(), kStartSeconds));
   countingAllocations = true;
-  for (const int32_t at : {30, 60, 90, 120}) {
+  for (const int32_t at : {30, 60, 90, 120, 150}) {
     ServiceAt(at);
   }
   countingAllocations = false;
-  EXPECT_EQ(Channels[kChannel].currentStep, 2);
+  EXPECT_EQ(Channels[kChannel].currentStep, 3);
   EXPECT_EQ(allocations, 0);
   EXPECT_GT(std::filesystem::file_size(path), 0u);
   // Rows that cannot be written go to the backlog set aside at start-up.
