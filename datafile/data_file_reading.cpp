@@ -81,7 +81,12 @@ bool ReadPiece(const OpenedFile& opened, DataFileContents& contents, std::size_t
                                   ? std::min<std::uint64_t>(pieceBytes, kDataFileProbeBytes - contents.bytesRead)
                                   : pieceBytes;
   const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, bound));
-  std::vector<char> buffer(count);
+  // One buffer for every piece: a fresh one each time would cost its pages'
+  // first touch again, piece after piece.
+  thread_local std::vector<char> buffer;
+  if (buffer.size() < count) {
+    buffer.resize(count);
+  }
   const long long got = ReadFileAt(opened.file, contents.bytesRead, buffer.data(), count);
   if (got < 0) {
     *problem = std::string(path) + ": the file could not be read";

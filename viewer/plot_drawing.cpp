@@ -228,7 +228,7 @@ void DrawMarkers(cairo_t* cairo, const Series& series, const PlotArea& area, con
 
 void ApplyLineStyle(cairo_t* cairo, const Series& series) {
   cairo_set_line_width(cairo, series.lineWidth);
-  cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_join(cairo, CAIRO_LINE_JOIN_BEVEL);
   const double dashes[] = {5.0, 3.0};
   cairo_set_dash(cairo, dashes, series.style == SeriesStyle::DashedLine ? 2 : 0, 0.0);
 }
