@@ -233,3 +233,28 @@ TEST_F(SimBoardTest, ResetSequenceSwitchesEverySourceOff) {
     EXPECT_EQ(ReadFrame(port_, 4), c.resets ? 0 : SelectionWord(13));
   }
 }
+
+TEST_F(SimBoardTest, WriteLogKeepsTheLatestWritesThroughAReplugUntilAReset) {
+  ASSERT_TRUE(WriteFrame(port_, 20, 0x1234));
+  ASSERT_EQ(ReadFrame(port_, 20), 0x1234);
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(9), 0x0800));
+  EXPECT_EQ(SimRegisterWrites(), (std::vector<SimRegisterWrite>{{20, 0x1234}, {24, 0x0800}}));
+
+  SimUnplug();
+  SimReplug();
+  ASSERT_TRUE(WriteFrame(port_, 21, 7));
+  EXPECT_EQ(SimRegisterWrites().size(), 3u);
+  EXPECT_EQ(SimRegisterWrites().back(), (SimRegisterWrite{21, 7}));
+
+  ClearSimRegisterWrites();
+  for (int n = 0; n <= kSimWriteLogSize; ++n) {
+    ASSERT_TRUE(WriteFrame(port_, 20, static_cast<std::uint16_t>(n)));
+  }
+  const std::vector<SimRegisterWrite> kept = SimRegisterWrites();
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(kSimWriteLogSize));
+  EXPECT_EQ(kept.front().value, 1);
+  EXPECT_EQ(kept.back().value, kSimWriteLogSize);
+
+  Restart(SimOptions{});
+  EXPECT_TRUE(SimRegisterWrites().empty());
+}
