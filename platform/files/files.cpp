@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/files/handle_table.h"
+#include "platform/last_error.h"
 #include "platform/serial/port_map.h"
 
 namespace {
@@ -52,10 +53,12 @@ HANDLE OpenRegularFile(LPCSTR fileName, DWORD desiredAccess, DWORD creationDispo
     descriptor = open(fileName, AccessFlags(desiredAccess) | disposition | O_CLOEXEC, kNewFileMode);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
+    SetLastErrorFromErrno(errno);
     return INVALID_HANDLE_VALUE;
   }
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    SetLastErrorFromErrno(S_ISDIR(status.st_mode) ? EISDIR : errno);
     close(descriptor);
     return INVALID_HANDLE_VALUE;
   }
@@ -146,6 +149,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD written,
       continue;
     }
     if (count <= 0) {
+      SetLastErrorFromErrno(count < 0 ? errno : ENOSPC);
       break;
     }
     done += static_cast<DWORD>(count);

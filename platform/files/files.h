@@ -30,7 +30,8 @@ using LPOVERLAPPED = OVERLAPPED*;
 
 // Opens a regular file, or for a name "\\.\COMn" the serial port n through the
 // port map (platform/serial). Share modes, security attributes and the
-// template are accepted and ignored. INVALID_HANDLE_VALUE on failure.
+// template are accepted and ignored. INVALID_HANDLE_VALUE on failure, with
+// the last error saying why (platform/last_error.h).
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
@@ -39,7 +40,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
 // INVALID_SET_FILE_POINTER on failure.
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
 
-// Writes all bytes or reports failure; `written` gets the count written.
+// Writes all bytes or reports failure (the last error saying why); `written`
+// gets the count written.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD written,
                LPOVERLAPPED overlapped);
 

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/last_error.h"
 #include "platform/serial/serial.h"
 
 namespace {
@@ -191,6 +193,37 @@ TEST_F(FilesTest, WriteFileWritesEverythingThroughInterruptions) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(written, data.size());
   EXPECT_TRUE(received == data);
+}
+
+TEST_F(FilesTest, FailuresLeaveTheSystemsReason) {
+  struct Case {
+    std::string path;
+    DWORD disposition;
+    LONG error;
+    int systemError;
+  };
+  const Case cases[] = {
+      {PathOf("missing"), OPEN_EXISTING, ERROR_FILE_NOT_FOUND, ENOENT},
+      {PathOf("missing/file"), CREATE_ALWAYS, ERROR_FILE_NOT_FOUND, ENOENT},
+      {folder_, OPEN_EXISTING, ERROR_ACCESS_DENIED, EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(Open(c.path, c.disposition), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.error));
+    EXPECT_EQ(LastSystemError(), c.systemError);
+  }
+
+  HANDLE full = Open("/dev/full", OPEN_EXISTING);
+  if (full == INVALID_HANDLE_VALUE) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  DWORD written = 1;
+  EXPECT_FALSE(WriteFile(full, "row", 3, &written, nullptr));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_DISK_FULL});
+  EXPECT_STREQ(LastErrorReason(), "No space left on device");
+  CloseHandle(full);
 }
 
 TEST_F(FilesTest, ClosedAndMadeUpHandlesAreRefused) {
