@@ -1,7 +1,8 @@
 // The step executor. A service runs through stages: the header of a new run,
 // a new cycle, the beginning of a step, the service of the step in force and
 // the advance to the next step; a step that ends moves on within the same
-// service.
+// service. A Hold step's current is the one its controller set after the
+// last measurement, and the step ends on the measured current, not on Uw.
 #include "engine/step_executor.h"
 
 #include <cmath>
