@@ -95,8 +95,9 @@ bool ResumeChannel(int16_t channel, const RunStateRecord& state, int64_t now) {
   record.stepStartTime = state.stepStartTime + outage;
   record.nextSampleTime = nextSample + outage;
   if (record.steps[record.currentStep].kind == StepKind::Hold) {
-    record.hold = ResumeHoldOfStep(record, static_cast<double>(state.holdMicroamps) / kMicroPerMilli,
-                                   static_cast<double>(state.holdMicroohms) / kMicroPerUnit);
+    const double milliamps = static_cast<double>(state.holdMicroamps) / kMicroPerMilli;
+    const double ohms = static_cast<double>(state.holdMicroohms) / kMicroPerUnit;
+    record.hold = ResumeHoldOfStep(record, milliamps, ohms);
   }
   TakeDataFileName(record, state.dataFileName);
   ShowStep(channel, record);

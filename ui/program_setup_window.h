@@ -147,8 +147,8 @@ void EnableStepRow(HWND window, int16_t step, StepKind kind);
 void ShowChannelSetup(HWND window, int16_t channel, bool markModified);
 // Checks (and with `store`, applies to `channel`) what the window shows:
 // the sample rate when modified, then per row the fields whose row kind
-// changed or that were modified, and every Hold row as a whole. False on the first invalid entry, with
-// `failingField` its control id.
+// changed or that were modified, and every Hold row as a whole. False on the
+// first invalid entry, with `failingField` its control id.
 bool CollectChannelSetup(HWND window, int16_t channel, bool store, int& failingField);
 
 LRESULT ProgramSetupWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -133,8 +133,9 @@ TEST_F(HoldOnSimulatedCellTest, HoldsTheVoltageAndTapersTheCurrent) {
       if (service > 2) {
         worstDeviation = std::max(worstDeviation, std::fabs(results[kResultUw] - 4200));
       }
-      const HoldDecision decision = TakeHoldMeasurement(
-          control, results[kResultUw], results[kResultCurrent], service * c.serviceMilliseconds / 1000);
+      const int64_t seconds = service * c.serviceMilliseconds / 1000;
+      const HoldDecision decision =
+          TakeHoldMeasurement(control, results[kResultUw], results[kResultCurrent], seconds);
       if (decision.atOnce) {
         SetChannelCurrent(ChannelWiring[kChannel].setpointRegister, decision.current, true);
       }

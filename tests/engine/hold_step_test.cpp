@@ -255,6 +255,49 @@ INSTANTIATE_TEST_SUITE_P(
                       Station{"TenChannelsWithConverterNoise", kTenCells, 2}),
     [](const ::testing::TestParamInfo<Station>& info) { return std::string(info.param.name); });
 
+// The same after a Discharge: the lower limit held, every current negative.
+TEST_F(HoldStepTest, DischargingHoldHoldsTheLowerLimit) {
+  SimOptions options;
+  options.cells[0] = ScaledCell(2000, 0.0617);  // 3315 mV at -500 mA, RC pair settled
+  ResetStationSimulator(options);
+  SetSimBattery(1, 0.0617, -500 * options.cells[0].polarisationOhms);
+  SetStep(1, 1, {StepKind::Discharge, -500, "3300", "", ""});
+  SetStep(1, 2, {StepKind::Hold, -100, "3300", "", "10800"});
+  Channels[1].sampleRate = 5;
+  channelCount_ = 1;
+  traces_.assign(2, HoldTrace{});
+  ASSERT_TRUE(StartChannel(1, FileName(1).c_str(), EpochSecondsNow()));
+  double strongest = 0;
+  double weakest = -1e9;
+  double worstDeviation = 0;
+  int services = 0;
+  for (int tick = 0; Channels[1].running; ++tick) {
+    ASSERT_LT(tick, 100000);
+    StepTestClock(kTickMilliseconds);
+    ServiceChannel(1, EpochSecondsNow());
+    if (Channels[1].currentStep < 2) {
+      continue;
+    }
+    const double current = SimBatteryState(1).currentMilliamps;
+    strongest = std::min(strongest, current);
+    weakest = std::max(weakest, current);
+    if (++services > 2 && Channels[1].running) {
+      const double uw = SimBatteryState(1).terminalMillivolts;
+      worstDeviation = std::max(worstDeviation, std::fabs(uw - 3300));
+    }
+  }
+  EXPECT_GE(strongest, -500.0);
+  EXPECT_LE(weakest, 0.0);
+  EXPECT_LE(worstDeviation, 10.0);
+  const DataFileContents contents = ReadBack(1);
+  ASSERT_EQ(contents.steps.size(), 2u);
+  EXPECT_EQ(contents.steps[1].heldVoltage, 3300.0);
+  const double last = Hundredths(contents.rows.back().current);
+  EXPECT_LT(last, 0.0);
+  EXPECT_GE(last, -100.005);
+  EXPECT_GT(SummariseDataFile(contents).steps[1].capacity.dischargeMah, 0.0);
+}
+
 // A 500 mAh cell with a real cell's resistance (0.32 ohm with its RC pair)
 // charged from empty at 1C, once with the constant-current charge alone and
 // once with a hold until C/20 after it; one channel serviced as slowly as
