@@ -110,8 +110,10 @@ TEST_F(FileSyncTest, ReplacedFileStartsANewRunAndLeavesTheOldOne) {
     }
     WriteText(path, replacement.text);
     if (sync > 0) {
-      ASSERT_TRUE(
-          sync_fixture::WaitUntil([&] { return Count("SELECT count(*) FROM runs") > runs; }));
+      ASSERT_TRUE(sync_fixture::WaitUntil([&] {
+        return Count("SELECT bytes_read FROM runs WHERE run_id > " + firstRun) ==
+               static_cast<long long>(replacement.text.size());
+      }));
       EXPECT_EQ(Stop(sync), 0);
     } else {
       ASSERT_EQ(SyncOnce(), 0);
