@@ -38,6 +38,16 @@ for program in "$usr"/bin/*; do
   fi
 done
 
+# The manual page gives every option of --help in the same words: each help
+# line, blanks squeezed, stands in the page as man shows it.
+if command -v man >/dev/null && command -v col >/dev/null; then
+  page=$(MANWIDTH=1000 man -l "$usr/share/man/man1/telvorant.1.gz" 2>/dev/null | col -b |
+    tr -s ' \t\n' ' ')
+  while IFS= read -r option; do
+    [[ "$page" == *" $option "* ]] || fail "telvorant.1 does not say: $option"
+  done < <("$usr/bin/telvorant" --help | sed -n 's/^  //p' | tr -s ' ')
+fi
+
 # The picture's width and height from its PNG header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
 
