@@ -97,13 +97,22 @@ if command -v update-mime-database >/dev/null; then
     fail "the type database does not know *.tlv"
 fi
 
-menu_command=$(sed -n 's/^Exec=//p' /usr/share/applications/telvorant.desktop)
-read -r -a menu_words <<<"$menu_command"
-[ "${menu_words[0]}" = telvorant ] || fail "the menu entry starts ${menu_words[0]}"
+# A menu entry's command as the desktop runs it without files: the Exec line
+# without its field codes (%f, %F, ...).
+menu_command() {
+  sed -n 's/^Exec=//p' "/usr/share/applications/$1.desktop" | sed 's/ *%[a-zA-Z]//g'
+}
+
 # Away from any build tree, so nothing but the installed files is found.
 cd /
-shows_window '^Profile - Telvorant$' "${menu_words[@]}" ||
-  fail "the menu entry's command showed no window"
+read -r -a words <<<"$(menu_command telvorant)"
+[ "${words[0]}" = telvorant ] || fail "telvorant's menu entry starts ${words[0]}"
+shows_window '^Profile - Telvorant$' "${words[@]}" ||
+  fail "telvorant's menu entry showed no window"
+# Without a file the viewer asks for one.
+read -r -a words <<<"$(menu_command plotan)"
+[ "${words[0]}" = plotan ] || fail "plotan's menu entry starts ${words[0]}"
+shows_window '^Open$' "${words[@]}" || fail "plotan's menu entry showed no window"
 shows_window '^Profile - Telvorant$' /usr/bin/telvorant --simulate \
   --registry "$work/demo.reg" --demo-profile="$work/data" --log "$work/telvorant.log" ||
   fail "telvorant with the simulator showed no window"
