@@ -53,7 +53,7 @@ done
 
 Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$work/display" 2>/dev/null &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
@@ -63,14 +63,15 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/ho
 mkdir -p "$HOME"
 
 # Starts a program in the background; true when it shows a window whose
-# title matches within a bounded number of looks.
+# title matches within a bounded number of looks (30 s: a loaded machine
+# starts programs slowly).
 shows_window() {
   local title=$1
   shift
   "$@" >"$work/program.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if xdotool search --name "$title" >/dev/null 2>&1; then
       kill "$pid"
       wait "$pid" 2>/dev/null || true
