@@ -36,12 +36,14 @@ struct Series {
   std::vector<PlotPoint> points;
 };
 
-// A vertical line across the plot at `x` with a label at its top; cycles
-// carry the higher priority, so their labels are placed before steps'.
+// A vertical line across the plot at `x` with a label at its top. Labels are
+// placed cycles first, then steps, then minor steps (rests), so that where
+// they crowd the ones a reader needs most stay.
 struct Mark {
   double x;
   std::string label;
   bool cycle;
+  bool minor = false;
 };
 
 struct Picture {

@@ -255,18 +255,23 @@ struct MarkLabel {
   LabelBox box;
 };
 
-// Every mark's label where it would go, cycles first; those that would leave
-// the plot area are not candidates. The mark font must be set.
+// Every mark's label where it would go, in the order of their rank; those
+// that would leave the plot area are not candidates. The mark font must be
+// set.
 std::vector<MarkLabel> MarkLabelCandidates(cairo_t* cairo, const Picture& picture) {
   const PlotArea area = PlotAreaOf(picture.width, picture.height);
   std::vector<MarkLabel> candidates;
-  for (const bool cycles : {true, false}) {
+  constexpr struct {
+    bool cycle;
+    bool minor;
+  } kRanks[] = {{true, false}, {false, false}, {false, true}};
+  for (const auto& rank : kRanks) {
     for (const Mark& mark : picture.marks) {
-      if (mark.cycle != cycles || mark.label.empty()) {
+      if (mark.cycle != rank.cycle || mark.minor != rank.minor || mark.label.empty()) {
         continue;
       }
       const double x = PixelX(area, picture.x, mark.x) + 2.0;
-      const double top = area.top + (cycles ? 2.0 : 15.0);
+      const double top = area.top + (rank.cycle ? 2.0 : 15.0);
       const double width = TextWidth(cairo, mark.label);
       if (x >= area.left && x + width <= area.right) {
         candidates.push_back(MarkLabel{&mark, LabelBox{x, top, x + width, top + 12.0}});

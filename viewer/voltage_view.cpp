@@ -90,8 +90,8 @@ void AddMarks(Picture& picture, const ViewerFile& file) {
   }
   for (const DataStep& step : contents.steps) {
     if (step.firstRow < contents.rows.size()) {
-      picture.marks.push_back(
-          Mark{contents.rows[step.firstRow].elapsed / kSecondsPerHour, StepLabel(step), false});
+      picture.marks.push_back(Mark{contents.rows[step.firstRow].elapsed / kSecondsPerHour,
+                                   StepLabel(step), false, step.kind == DataStepKind::Idle});
     }
   }
 }
