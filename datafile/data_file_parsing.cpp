@@ -311,6 +311,18 @@ void ParseDataBytes(DataFileContents& contents, std::string_view text) {
     at = lineEnd + 1;
   }
   while (at < end) {
+    // A full-width row with its CR LF needs no search for its end.
+    constexpr std::size_t kRowLine = kThreeFieldRow + 2;
+    if (contents.linesRead >= kHeaderLines && static_cast<std::size_t>(end - at) >= kRowLine &&
+        at[kThreeFieldRow] == '\r' && at[kThreeFieldRow + 1] == '\n') {
+      DataRow row{0, 0, 0, contents.stepRowCurrent};
+      if (ReadFullWidthRow(std::string_view(at, kThreeFieldRow), row)) {
+        contents.rows.push_back(row);
+        ++contents.linesRead;
+        at += kRowLine;
+        continue;
+      }
+    }
     const char* const lineEnd = static_cast<const char*>(std::memchr(at, '\n', end - at));
     if (lineEnd == nullptr) {
       KeepUnfinishedLine(contents, std::string_view(at, end - at));
