@@ -197,8 +197,9 @@ double SamplePeriodOf(const DataFileContents& contents) {
 }
 
 bool IsGap(double samplePeriodSeconds, double fromSeconds, double toSeconds) {
-  return samplePeriodSeconds > 0.0 &&
-         toSeconds - fromSeconds > kGapSamplePeriods * samplePeriodSeconds;
+  return toSeconds < fromSeconds ||
+         (samplePeriodSeconds > 0.0 &&
+          toSeconds - fromSeconds > kGapSamplePeriods * samplePeriodSeconds);
 }
 
 DataFileSummary SummariseDataFile(const DataFileContents& contents) {

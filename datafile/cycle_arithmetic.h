@@ -15,7 +15,8 @@
 //   last row's values until the next step's first row, and is marked.
 // - An interval between two rows longer than three sample periods is a gap
 //   (an outage, a resumed run): it is not integrated over. The sample period
-//   is the shortest interval between two rows of the same step.
+//   is the shortest interval between two rows of the same step. A row earlier
+//   than the one before it (a clock set back, files joined) is a gap too.
 // - Coulombic efficiency = discharge mAh / charge mAh of the same cycle, in
 //   per cent; energy efficiency likewise with mWh. Neither exists for a cycle
 //   without charge.
@@ -76,6 +77,7 @@ struct DataFileSummary {
 };
 
 double SamplePeriodOf(const DataFileContents& contents);
-// The rows at `fromSeconds` and `toSeconds` are too far apart to be joined.
+// The rows at `fromSeconds` and `toSeconds` are too far apart, or out of
+// order, to be joined.
 bool IsGap(double samplePeriodSeconds, double fromSeconds, double toSeconds);
 DataFileSummary SummariseDataFile(const DataFileContents& contents);

@@ -78,7 +78,8 @@ ThinnedRows ThinRows(const std::vector<DataRow>& rows, std::size_t first, std::s
     if (index == first) {
       continue;
     }
-    const bool gap = static_cast<double>(row.elapsed) - rows[index - 1].elapsed > gapSeconds;
+    const double interval = static_cast<double>(row.elapsed) - rows[index - 1].elapsed;
+    const bool gap = interval > gapSeconds || interval < 0.0;
     const long long next = columnOf(row);
     if (gap || next != current) {
       flush();

@@ -114,6 +114,14 @@ TEST(CycleArithmetic, WithoutHeaderOrCycleLinesEverythingIsCycleZero) {
   EXPECT_FALSE(summary.cycles[1].hasEfficiency) << "a cycle that never charged";
 }
 
+TEST(CycleArithmetic, RowsOutOfTimeOrderAreABreakNotNegativeCharge) {
+  const DataFileSummary summary = SummariseDataFile(
+      Parsed("charge 3600.00\r\n" + DataRowLine(500, 1, 2) + DataRowLine(560, 1, 2) +
+             DataRowLine(100, 1, 2) + DataRowLine(160, 1, 2)));
+  EXPECT_EQ(summary.gaps, 1);
+  EXPECT_NEAR(summary.steps[0].capacity.chargeMah, 120.0, 1e-9);
+}
+
 TEST(CycleArithmetic, GapNeedsMoreThanThreeSamplePeriods) {
   for (const auto& [late, gap] : {std::pair{180, false}, std::pair{181, true}}) {
     SCOPED_TRACE(late);
