@@ -28,7 +28,12 @@ std::string Shown(const std::string& name) {
   for (const char c : name) {
     text += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
   }
-  return "\"" + Utf8FromCodePage(text.c_str()) + "\"";
+  // Appended piece by piece: GCC 12 at -O3 takes a literal plus a temporary
+  // string for an overlapping copy (a false -Wrestrict).
+  std::string shown = "\"";
+  shown += Utf8FromCodePage(text.c_str());
+  shown += '"';
+  return shown;
 }
 
 // The default value's text up to its first zero: the profile's name.

@@ -105,7 +105,12 @@ std::string AsideName(const std::string& path, const char* ending, int attempt) 
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string name = path + ending + stamp;
-  if (attempt > 0) name += "-" + std::to_string(attempt + 1);
+  // Appended piece by piece: GCC 12 at -O3 takes a literal plus a temporary
+  // string for an overlapping copy (a false -Wrestrict).
+  if (attempt > 0) {
+    name += '-';
+    name += std::to_string(attempt + 1);
+  }
   return name;
 }
 
