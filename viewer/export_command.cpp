@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "viewer/plot_drawing.h"
 #include "viewer/table_export.h"
 #include "viewer/view_drawing.h"
 
@@ -45,6 +46,7 @@ bool WritePictures(const PlotanCommand& command, const std::vector<ViewerFile>& 
 }  // namespace
 
 int RunExports(const PlotanCommand& command) {
+  UseExportFonts();
   std::vector<ViewerFile> files;
   std::string problem;
   if (!ReadViewerFiles(command.files, FileReading::Whole, files, problem)) {

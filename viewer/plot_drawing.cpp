@@ -351,6 +351,24 @@ void UseViewerFont(cairo_t* cairo, double size, bool bold) {
   cairo_set_font_size(cairo, size);
 }
 
+void UseExportFonts() {
+  constexpr const char* kFaces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+  FcConfig* config = FcConfigCreate();
+  bool found = config != nullptr;
+  for (const char* face : kFaces) {
+    found = found && FcConfigAppFontAddFile(
+                         config, reinterpret_cast<const FcChar8*>(face)) == FcTrue;
+  }
+  if (found && FcConfigSetCurrent(config) == FcTrue) {
+    FcConfigDestroy(config);  // the current configuration keeps its own reference
+    return;
+  }
+  if (config != nullptr) {
+    FcConfigDestroy(config);
+  }
+}
+
 void ReleaseDrawingCaches() {
   cairo_debug_reset_static_data();
   FcFini();

@@ -17,6 +17,12 @@ std::vector<LabelBox> PlacedMarkLabels(cairo_t* cairo, const Picture& picture);
 double TickStep(double span, int wanted);
 // The font every text is drawn in.
 void UseViewerFont(cairo_t* cairo, double size, bool bold = false);
+// For a program that only exports: fontconfig is given the two faces the
+// pictures use (DejaVu Sans and its bold, where Debian keeps them) instead of
+// loading its whole configuration, which takes longer than drawing a plot.
+// Where the faces are not found, fontconfig loads its configuration as usual.
+// Not for a window: the screen's own fonts need the whole configuration.
+void UseExportFonts();
 // Gives back what cairo and fontconfig keep for the whole program (fonts,
 // their configuration), once no cairo object is left; for a program's end,
 // so that a leak checker sees only real leaks.
