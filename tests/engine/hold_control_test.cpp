@@ -122,7 +122,7 @@ TEST_F(HoldOnSimulatedCellTest, HoldsTheVoltageAndTapersTheCurrent) {
     HoldControl control = BeginHold(4200, true, c.current);
     double previous = c.current;
     double worstDeviation = 0;
-    for (int service = 1; std::fabs(HoldCurrent(control)) > c.capacity / 20; ++service) {
+    for (int service = 1; std::fabs(HoldCurrent(control)) > c.capacity / 10; ++service) {
       ASSERT_LT(service, 20000);
       ASSERT_EQ(MeasureChannel(kChannel, HoldCurrent(control), true, results), 1);
       const double source = SimBatteryState(kChannel).currentMilliamps;

@@ -255,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Station{"TenChannelsWithConverterNoise", kTenCells, 2}),
     [](const ::testing::TestParamInfo<Station>& info) { return std::string(info.param.name); });
 
-// The same after a Discharge: the lower limit held, every current negative.
+// The same after a Discharge: the lower limit held, every current negative;
+// serviced as with four channels running.
 TEST_F(HoldStepTest, DischargingHoldHoldsTheLowerLimit) {
   SimOptions options;
   options.cells[0] = ScaledCell(2000, 0.0617);  // 3315 mV at -500 mA, RC pair settled
@@ -273,7 +274,7 @@ TEST_F(HoldStepTest, DischargingHoldHoldsTheLowerLimit) {
   int services = 0;
   for (int tick = 0; Channels[1].running; ++tick) {
     ASSERT_LT(tick, 100000);
-    StepTestClock(kTickMilliseconds);
+    StepTestClock(4 * kTickMilliseconds);
     ServiceChannel(1, EpochSecondsNow());
     if (Channels[1].currentStep < 2) {
       continue;
