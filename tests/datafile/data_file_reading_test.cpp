@@ -56,21 +56,27 @@ TEST(DataFileReading, WhatTheRunWritesReadsBack) {
   for (const SinkText& piece :
        {ChannelPiece(10), FixedLinesPiece(), DatePiece(CalendarDate{2026, 12, 5}), CycleLine(7),
         StepLine(StepKind::Discharge, -1500.0), DataRow(123456, 10000.0, -987.65),
-        StepLine(StepKind::Idle, 0.0)}) {
+        StepLine(StepKind::Idle, 0.0), HoldLine(4200.0), HoldRow(123516, 4190.5, 4200.25, -12.5),
+        HoldRow(123576, 4190.5, 4200.25, 1234.56)}) {
     text.append(piece.text, static_cast<std::size_t>(piece.length));
   }
   const DataFileContents contents = Parsed(text);
   EXPECT_EQ(contents.channel, 10);
   EXPECT_EQ(contents.day, 5);
   EXPECT_EQ(contents.cycles.at(0).number, 7);
-  ASSERT_EQ(contents.steps.size(), 2u);
+  ASSERT_EQ(contents.steps.size(), 3u);
   EXPECT_DOUBLE_EQ(contents.steps[0].current, -1500.0);
   EXPECT_EQ(contents.steps[1].kind, DataStepKind::Idle);
-  ASSERT_EQ(contents.rows.size(), 1u);
+  EXPECT_EQ(contents.steps[2].kind, DataStepKind::Hold);
+  EXPECT_DOUBLE_EQ(contents.steps[2].heldVoltage, 4200.0);
+  ASSERT_EQ(contents.rows.size(), 3u);
   EXPECT_EQ(contents.rows[0].elapsed, 123456);
   EXPECT_EQ(contents.rows[0].uc, 1000000);
   EXPECT_EQ(contents.rows[0].uw, -98765);
   EXPECT_EQ(contents.rows[0].current, -150000);
+  EXPECT_EQ(contents.rows[1].uw, 420025);
+  EXPECT_EQ(contents.rows[1].current, -1250);
+  EXPECT_EQ(contents.rows[2].current, 123456);
   EXPECT_EQ(contents.skippedLines, 0u);
 }
 
