@@ -190,7 +190,7 @@ constexpr char kAwkCsv[] =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
   StartLauncher();
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("plotan-bench-" + std::to_string(getpid()));
@@ -202,17 +202,17 @@ int main(int argc, char** argv) {
   std::printf("file: %s, %ju bytes, %d rows; plotan: %s\n", run.c_str(),
               static_cast<std::uintmax_t>(std::filesystem::file_size(run)),
               kCycles * 2 * kRowsPerStep, plotan.c_str());
-  (void)argc;
 
-  const std::string png = plotan + " --size 800x500 --png " + (folder / "p.png").string() + " " + run;
+  const std::string png =
+      plotan + " --size 800x500 --png " + (folder / "p.png").string() + " " + run;
   const std::string summary = plotan + " --summary " + (folder / "s.csv").string() + " " + run;
   const std::string csv = plotan + " --csv " + (folder / "r.csv").string() + " " + run;
   const std::string awk = kAwkCsv + run + " > " + (folder / "a.csv").string();
   const std::string wc = "wc -l " + run;
   const bool gnuplot = OnPath("gnuplot");
-  const std::string gnuplotPlot =
-      "gnuplot -e \"set terminal pngcairo size 800,500; set output '" +
-      (folder / "g.png").string() + "'; plot '" + run + "' using 1:2 with lines, '' using 1:3 with lines\"";
+  const std::string gnuplotPlot = "gnuplot -e \"set terminal pngcairo size 800,500; set output '" +
+                                  (folder / "g.png").string() + "'; plot '" + run +
+                                  "' using 1:2 with lines, '' using 1:3 with lines\"";
 
   Ratio gnuplotOverPng, pngOverWc, awkOverCsv, summaryOverPng, windowOverPng, summariseOverRead;
   std::vector<double> pngSeconds, csvSeconds, summarySeconds, windowSeconds;
@@ -262,13 +262,15 @@ int main(int argc, char** argv) {
   std::printf("window's first picture: median %.3f s\n", Median(windowSeconds));
   std::printf("ratios, median (lowest to highest) of %d rounds:\n", kRounds);
   if (gnuplot) {
-    std::printf("  gnuplot pngcairo / plotan --png  %s   (goal >= 20)\n", gnuplotOverPng.Text().c_str());
+    std::printf("  gnuplot pngcairo / plotan --png  %s   (goal >= 20)\n",
+                gnuplotOverPng.Text().c_str());
   } else {
     std::printf("  gnuplot pngcairo / plotan --png  skipped: no gnuplot\n");
   }
   std::printf("  plotan --png / wc -l             %s\n", pngOverWc.Text().c_str());
   std::printf("  awk CSV / plotan --csv           %s   (goal >= 3)\n", awkOverCsv.Text().c_str());
-  std::printf("  plotan --summary / --png         %s   (goal <= 1.2)\n", summaryOverPng.Text().c_str());
+  std::printf("  plotan --summary / --png         %s   (goal <= 1.2)\n",
+              summaryOverPng.Text().c_str());
   std::printf("  read + summarise / read alone    %s\n", summariseOverRead.Text().c_str());
   std::printf("  window first picture / --png     %s\n", windowOverPng.Text().c_str());
   std::filesystem::remove_all(folder);

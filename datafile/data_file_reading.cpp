@@ -77,9 +77,10 @@ bool ReadPiece(const OpenedFile& opened, DataFileContents& contents, std::size_t
   const std::uint64_t left = opened.file.size - contents.bytesRead;
   // The first piece ends at the probe's end, so that whether the file is a
   // data file is decided by its first bytes alone.
-  const std::uint64_t bound = contents.bytesRead < kDataFileProbeBytes
-                                  ? std::min<std::uint64_t>(pieceBytes, kDataFileProbeBytes - contents.bytesRead)
-                                  : pieceBytes;
+  const std::uint64_t bound =
+      contents.bytesRead < kDataFileProbeBytes
+          ? std::min<std::uint64_t>(pieceBytes, kDataFileProbeBytes - contents.bytesRead)
+          : pieceBytes;
   const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, bound));
   // One buffer for every piece: a fresh one each time would cost its pages'
   // first touch again, piece after piece.

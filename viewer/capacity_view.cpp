@@ -78,8 +78,9 @@ Picture CapacityPicture(const std::vector<ViewerFile>& files, const ViewRanges& 
   for (const ViewerFile& file : files) {
     AddCycles(picture, file, files.size() == 1, fit);
   }
-  const Range cycles = fit.lowCycle > fit.highCycle ? Range{0.5, 1.5}
-                                                    : Range{fit.lowCycle - 0.5, fit.highCycle + 0.5};
+  const Range cycles = fit.lowCycle > fit.highCycle
+                           ? Range{0.5, 1.5}
+                           : Range{fit.lowCycle - 0.5, fit.highCycle + 0.5};
   picture.x = ranges.fitX ? cycles : ranges.x;
   picture.left = ranges.fitY ? Range{0.0, fit.highMah > 0.0 ? fit.highMah * 1.1 : 1.0} : ranges.y;
   picture.right = fit.lowPercent > fit.highPercent

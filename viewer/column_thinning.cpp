@@ -65,7 +65,8 @@ ThinnedRows ThinRows(const std::vector<DataRow>& rows, std::size_t first, std::s
     for (Column& column : columns) column = Column{index, index, index, index};
   };
   const auto flush = [&] {
-    for (int curve = 0; curve < 3; ++curve) Flush(rows, columns[curve], fields[curve], *curves[curve]);
+    for (int curve = 0; curve < 3; ++curve)
+      Flush(rows, columns[curve], fields[curve], *curves[curve]);
   };
   start(first);
   long long current = columnOf(rows[first]);

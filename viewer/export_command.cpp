@@ -55,7 +55,8 @@ int RunExports(const PlotanCommand& command) {
   if (!WritePictures(command, files, problem)) {
     return Fail(problem);
   }
-  if (!command.csv.empty() && !WriteRowsCsv(command.csv.c_str(), files.front().contents, &problem)) {
+  if (!command.csv.empty() &&
+      !WriteRowsCsv(command.csv.c_str(), files.front().contents, &problem)) {
     return Fail(problem);
   }
   if (!command.summary.empty() &&

@@ -55,7 +55,8 @@ bool WritePng(cairo_surface_t* surface, const char* path, std::string* problem) 
   png_write_info(writing.png, writing.info);
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
   for (int y = 0; y < height; ++y) {
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto* pixels =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<png_byte>(pixels[x] >> 16);
       row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(pixels[x] >> 8);

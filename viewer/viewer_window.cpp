@@ -110,10 +110,14 @@ void ShowStatus() {
 void ShowPixels() {
   std::vector<DWORD> shown = Viewer.pixels;
   if (Viewer.dragging) {
-    const int left = std::clamp<int>(std::min(Viewer.dragFrom.x, Viewer.dragTo.x), 0, Viewer.width - 1);
-    const int right = std::clamp<int>(std::max(Viewer.dragFrom.x, Viewer.dragTo.x), 0, Viewer.width - 1);
-    const int top = std::clamp<int>(std::min(Viewer.dragFrom.y, Viewer.dragTo.y), 0, Viewer.height - 1);
-    const int bottom = std::clamp<int>(std::max(Viewer.dragFrom.y, Viewer.dragTo.y), 0, Viewer.height - 1);
+    const int left =
+        std::clamp<int>(std::min(Viewer.dragFrom.x, Viewer.dragTo.x), 0, Viewer.width - 1);
+    const int right =
+        std::clamp<int>(std::max(Viewer.dragFrom.x, Viewer.dragTo.x), 0, Viewer.width - 1);
+    const int top =
+        std::clamp<int>(std::min(Viewer.dragFrom.y, Viewer.dragTo.y), 0, Viewer.height - 1);
+    const int bottom =
+        std::clamp<int>(std::max(Viewer.dragFrom.y, Viewer.dragTo.y), 0, Viewer.height - 1);
     const auto invert = [&](int x, int y) {
       DWORD& pixel = shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(Viewer.width) +
                            static_cast<std::size_t>(x)];
@@ -349,7 +353,8 @@ void Wheel(WPARAM wParam, LPARAM lParam) {
     ScrollTable(static_cast<int>(-notches * kWheelLines));
     return;
   }
-  const POINT inPicture = InPicture(MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+  const POINT inPicture =
+      InPicture(MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
   const PlotArea area = PlotAreaOf(Viewer.width, Viewer.height);
   const double centre = DataX(area, Viewer.picture.x,
                               std::clamp<double>(inPicture.x, area.left, area.right));
@@ -366,7 +371,8 @@ void Key(WPARAM key) {
     case VK_SUBTRACT: ZoomAroundCentre(1.0 / kZoomFactor); break;
     case VK_LEFT:
     case VK_RIGHT:
-      if (!table) ChangeRanges(PannedX(DrawnRanges(), key == VK_LEFT ? -kPanFraction : kPanFraction));
+      if (!table)
+        ChangeRanges(PannedX(DrawnRanges(), key == VK_LEFT ? -kPanFraction : kPanFraction));
       break;
     case VK_UP:
     case VK_DOWN:
@@ -536,8 +542,9 @@ RECT StatusRect(bool readout) {
   GetClientRect(Viewer.window, &client);
   const LONG top = client.bottom - kStatusHeight - kGap;
   const LONG middle = std::max<LONG>(kGap, client.right * 2 / 3);
-  return readout ? RECT{kGap, top, middle - kGap, top + kStatusHeight}
-                 : RECT{middle, top, std::max(middle + 1, client.right - kGap), top + kStatusHeight};
+  return readout
+             ? RECT{kGap, top, middle - kGap, top + kStatusHeight}
+             : RECT{middle, top, std::max(middle + 1, client.right - kGap), top + kStatusHeight};
 }
 
 void CreateControls() {

@@ -35,8 +35,8 @@ inline constexpr std::size_t kPieceBytesPerTick = 4 << 20;
 
 // Opens the window on `files` (read as FileReading::FirstPiece, so that a
 // file that cannot be shown is refused before any window opens) under the
-// current renderer and shows it; with no file it asks for one first. NULL when the window cannot be made. One
-// viewer window at a time.
+// current renderer and shows it; with no file it asks for one first. NULL when the window cannot be
+// made. One viewer window at a time.
 HWND OpenViewerWindow(std::vector<ViewerFile> files);
 // The message loop until the viewer window is closed; the exit code.
 int RunViewerLoop();

@@ -35,7 +35,8 @@ bool OpenReadOnlyFile(const char* path, ReadOnlyFile& file, std::string* problem
   }
   file.descriptor = descriptor;
   file.kind = KindOf(facts.st_mode);
-  file.size = file.kind == ReadOnlyFileKind::Regular ? static_cast<std::uint64_t>(facts.st_size) : 0;
+  file.size =
+      file.kind == ReadOnlyFileKind::Regular ? static_cast<std::uint64_t>(facts.st_size) : 0;
   file.device = static_cast<std::uint64_t>(facts.st_dev);
   file.inode = static_cast<std::uint64_t>(facts.st_ino);
   return true;

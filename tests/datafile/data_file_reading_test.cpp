@@ -197,8 +197,8 @@ TEST(DataFileReading, MalformedLinesAreSkippedAndCounted) {
 }
 
 TEST(DataFileReading, FileWithoutHeaderIsReadFromItsFirstLine) {
-  const DataFileContents contents =
-      Parsed("n= 4\r\ncharge 250.00\r\n" + DataRowLine(0, 3600, 3610) + DataRowLine(60, 3700, 3710));
+  const DataFileContents contents = Parsed(
+      "n= 4\r\ncharge 250.00\r\n" + DataRowLine(0, 3600, 3610) + DataRowLine(60, 3700, 3710));
   EXPECT_FALSE(contents.hasHeader);
   EXPECT_EQ(contents.cycles.at(0).number, 4);
   EXPECT_EQ(contents.rows.size(), 2u);

@@ -109,7 +109,8 @@ TEST_F(ViewerWindowTest, ButtonsChooseTheView) {
   const POINT first = PlotPoint(0.0, 0.5);
   ASSERT_TRUE(MoveMouse(window_, first.x, first.y));
   ProcessPendingMessages();
-  EXPECT_EQ(Readout().rfind("cycle 1: charge 250.000 mAh, discharge 225.000 mAh, CE 90.00 %", 0), 0u)
+  EXPECT_EQ(Readout().rfind("cycle 1: charge 250.000 mAh, discharge 225.000 mAh, CE 90.00 %", 0),
+            0u)
       << Readout();
 }
 
