@@ -62,6 +62,8 @@ struct ViewerState {
   int height = 0;
   HBITMAP bitmap = nullptr;
   bool dragging = false;
+  bool pointerKnown = false;  // the pointer has been over the picture
+  POINT pointer{};            // where, in the picture's pixels
   POINT dragFrom{};
   POINT dragTo{};
   std::string readProblem;
@@ -144,6 +146,8 @@ void ShowPixels() {
   Viewer.bitmap = bitmap;
 }
 
+void ShowReadout(POINT point);
+
 void ShowView() {
   const RECT area = PictureRect();
   Viewer.width = area.right - area.left;
@@ -156,6 +160,10 @@ void ShowView() {
                                ViewDrawing(Viewer.files, Viewer.view, Viewer.picture,
                                            Viewer.tableFirstLine, Viewer.width, Viewer.height));
   ShowPixels();
+  // What lies under the pointer changed with the view.
+  if (Viewer.pointerKnown) {
+    ShowReadout(Viewer.pointer);
+  }
   for (const auto& [id, view] : {std::pair{kVoltageViewButton, ViewKind::Voltage},
                                  std::pair{kCapacityViewButton, ViewKind::Capacity},
                                  std::pair{kTableViewButton, ViewKind::Table}}) {
@@ -320,6 +328,8 @@ void MouseDown(LPARAM lParam) {
 
 void MouseMove(WPARAM keys, LPARAM lParam) {
   const POINT point = InPicture(lParam);
+  Viewer.pointerKnown = true;
+  Viewer.pointer = point;
   ShowReadout(point);
   if (Viewer.dragging && (keys & MK_LBUTTON) != 0) {
     Viewer.dragTo = point;
