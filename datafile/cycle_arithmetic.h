@@ -77,6 +77,11 @@ struct DataFileSummary {
 };
 
 double SamplePeriodOf(const DataFileContents& contents);
+// Whether a cycle's efficiencies are final and shown: it is complete and it
+// charged. A running cycle's efficiencies are only those so far.
+inline bool HasFinalEfficiency(const CycleSummary& cycle) {
+  return cycle.hasEfficiency && cycle.complete;
+}
 // The rows at `fromSeconds` and `toSeconds` are too far apart, or out of
 // order, to be joined.
 bool IsGap(double samplePeriodSeconds, double fromSeconds, double toSeconds);

@@ -58,7 +58,8 @@ CREATE INDEX IF NOT EXISTS samples_elapsed_brin ON samples USING brin (elapsed_s
 -- integrated with trapezoids, charge for a positive current and discharge
 -- for a negative one; a step's last row held until the next row; intervals
 -- longer than three sample periods (the shortest interval within a step)
--- left out; efficiencies in per cent of the cycle's charge.
+-- left out; efficiencies in per cent of the cycle's charge, for complete
+-- cycles only.
 CREATE OR REPLACE FUNCTION run_cycle_summary(the_run bigint)
 RETURNS TABLE (cycle integer, complete boolean,
                charge_mah double precision, discharge_mah double precision,
@@ -109,9 +110,10 @@ WITH ordered AS (
 )
 SELECT c.cycle, c.cycle < max(c.cycle) OVER (),
        coalesce(k.charge_mah, 0), coalesce(k.discharge_mah, 0),
-       CASE WHEN k.charge_mah > 0 THEN 100 * k.discharge_mah / k.charge_mah END,
+       CASE WHEN k.charge_mah > 0 AND c.cycle < max(c.cycle) OVER ()
+            THEN 100 * k.discharge_mah / k.charge_mah END,
        coalesce(k.charge_mwh, 0), coalesce(k.discharge_mwh, 0),
-       CASE WHEN k.charge_mah > 0 THEN
+       CASE WHEN k.charge_mah > 0 AND c.cycle < max(c.cycle) OVER () THEN
          CASE WHEN k.charge_mwh > 0 THEN 100 * k.discharge_mwh / k.charge_mwh ELSE 0 END END,
        sp.uw_max_mv, sp.uw_min_mv, coalesce(sp.duration_s, 0)
 FROM cycles c LEFT JOIN counted k USING (cycle) LEFT JOIN spans sp USING (cycle)

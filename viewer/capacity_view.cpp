@@ -40,7 +40,7 @@ void AddCycles(Picture& picture, const ViewerFile& file, bool alone, FitBox& fit
     fit.highCycle = std::max(fit.highCycle, x);
     fit.highMah = std::max({fit.highMah, cycle.capacity.chargeMah, cycle.capacity.dischargeMah});
     // A running cycle's efficiency is not yet one: it is left out.
-    if (cycle.hasEfficiency && cycle.complete) {
+    if (HasFinalEfficiency(cycle)) {
       efficiency.points.push_back(PlotPoint{x, cycle.coulombicEfficiency});
       fit.lowPercent = std::min(fit.lowPercent, cycle.coulombicEfficiency);
       fit.highPercent = std::max(fit.highPercent, cycle.coulombicEfficiency);

@@ -19,7 +19,7 @@ const char* const kColumns[] = {"cycle",     "state",      "charge mAh", "discha
                                 "Uw max mV", "Uw min mV",  "duration h", "gaps"};
 
 std::vector<std::string> CellsOf(const CycleSummary& cycle) {
-  const bool efficient = cycle.hasEfficiency && cycle.complete;
+  const bool efficient = HasFinalEfficiency(cycle);
   return {std::to_string(cycle.number),
           cycle.complete ? "complete" : "running",
           Fixed(cycle.capacity.chargeMah, 3),

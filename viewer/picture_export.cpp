@@ -66,7 +66,7 @@ bool WritePng(cairo_surface_t* surface, const char* path, std::string* problem) 
   }
   png_write_end(writing.png, nullptr);
   if (std::fflush(writing.file) != 0 || std::ferror(writing.file) != 0) {
-    *problem = std::string(path) + ": the file could not be written whole";
+    *problem = std::string(path) + ": the file could not be written whole: " + std::strerror(errno);
     return false;
   }
   const int closed = std::fclose(writing.file);

@@ -154,7 +154,7 @@ bool WriteSummaryCsv(const char* path, const DataFileSummary& summary, std::stri
   CsvFile csv(path);
   csv.Append(kSummaryHeader);
   for (const CycleSummary& cycle : summary.cycles) {
-    const bool efficient = cycle.hasEfficiency && cycle.complete;
+    const bool efficient = HasFinalEfficiency(cycle);
     const std::string line =
         std::to_string(cycle.number) + ',' + (cycle.complete ? "1" : "0") + ',' +
         Fixed(cycle.capacity.chargeMah, 4) + ',' + Fixed(cycle.capacity.dischargeMah, 4) + ',' +

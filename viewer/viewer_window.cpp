@@ -282,7 +282,7 @@ std::string CapacityReadout(double cycleNumber) {
     text += "cycle " + std::to_string(cycle->number) + ": charge " +
             Fixed(cycle->capacity.chargeMah, 3) + " mAh, discharge " +
             Fixed(cycle->capacity.dischargeMah, 3) + " mAh";
-    if (cycle->hasEfficiency && cycle->complete) {
+    if (HasFinalEfficiency(*cycle)) {
       text += ", CE " + Fixed(cycle->coulombicEfficiency, 2) + " %";
     }
     text += cycle->complete ? "" : " (running)";

@@ -147,8 +147,8 @@ TEST_F(SimulatorSyncTest, CycleSummaryIsTheViewersSummary) {
       const double tolerance = 1e-9;
       EXPECT_NEAR(std::stod(got[2]), cycle.capacity.chargeMah, tolerance);
       EXPECT_NEAR(std::stod(got[3]), cycle.capacity.dischargeMah, tolerance);
-      EXPECT_EQ(got[4].empty(), !cycle.hasEfficiency);
-      if (cycle.hasEfficiency) {
+      EXPECT_EQ(got[4].empty(), !HasFinalEfficiency(cycle));
+      if (HasFinalEfficiency(cycle)) {
         EXPECT_NEAR(std::stod(got[4]), cycle.coulombicEfficiency, tolerance);
         EXPECT_NEAR(std::stod(got[7]), cycle.energyEfficiency, tolerance);
       }
