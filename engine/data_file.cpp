@@ -1,3 +1,6 @@
+// The data file's pieces in their fixed widths, and the last whole row of a
+// file found from its last 4 KiB alone, so that a resume does not read a long
+// run's file from the beginning.
 #include "engine/data_file.h"
 
 #include <cstdio>

@@ -1,3 +1,7 @@
+// Taking a channel's run state from its record and putting it back on resume.
+// The time the program was away runs from the data file's last row and is
+// moved out of the step, which then still has all the time it had left; a
+// Hold step's setting is kept in micro-units, as the state holds integers.
 #include "engine/resume.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The operator's requests to a channel's run: a start services the channel at
+// once, the step requests only set the record's phase and step for its next
+// service, and a run whose header is still due takes none of them.
 #include "engine/run_control.h"
 
 #include <cstring>

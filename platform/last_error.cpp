@@ -1,3 +1,6 @@
+// The last error kept per thread, errno values mapped onto the system's codes,
+// and a short reason for each code; when there is an errno, strerror gives the
+// better reason.
 #include "platform/last_error.h"
 
 #include <cerrno>

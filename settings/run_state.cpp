@@ -1,3 +1,6 @@
+// A run state as the text of a profile value, and back. One table names the
+// numbers for the writer and the reader alike; an optional number is left out
+// of the text while it is 0.
 #include "settings/run_state.h"
 
 #include <charconv>

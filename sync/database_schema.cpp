@@ -1,3 +1,6 @@
+// The lab database's schema as one SQL text, which --schema prints and a
+// connection runs when an object is missing. The cycle summary is worked out
+// in SQL the viewer's way, so that a query gives the viewer's figures.
 #include "sync/database_schema.h"
 
 const char kDatabaseSchema[] =

@@ -1,3 +1,6 @@
+// Following one data file: what it is, and which stored run it continues,
+// checked by reading it again as far as the run had read it; then its new
+// lines stored at most 4 MiB at a time, until it is replaced or shortened.
 #include "sync/followed_file.h"
 
 #include <algorithm>

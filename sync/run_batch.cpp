@@ -1,3 +1,6 @@
+// Storing one batch of a run in one transaction: the run's position moved
+// first, and only when it is where the batch began, then the new steps and
+// rows by COPY, handed over in pieces of 256 KiB.
 #include "sync/run_batch.h"
 
 #include <algorithm>

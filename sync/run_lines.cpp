@@ -1,3 +1,7 @@
+// A run's complete lines made into COPY text: each step line a row of steps,
+// each row kept a row of samples under its key (elapsed, step, repeat). Rows
+// decided on are dropped at once, the steps' and cycles' first rows counted
+// again from the rows still to come.
 #include "sync/run_lines.h"
 
 #include "sync/copy_text.h"

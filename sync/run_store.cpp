@@ -1,3 +1,6 @@
+// The lab database's stations and runs through statements with text
+// parameters. A run's last row comes with the run itself, so that a file is
+// checked against the database in one query.
 #include "sync/run_store.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// telvorant-sync's main loop: the state kept between passes (the connection,
+// the files followed, what the log last said), the passes over the folders,
+// and the retries of a lost or refused connection.
 #include "sync/sync_loop.h"
 
 #include <libpq-fe.h>

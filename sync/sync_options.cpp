@@ -1,3 +1,6 @@
+// telvorant-sync's usage and help texts and the reading of its command line:
+// options as "--name VALUE" or "--name=VALUE", anything else a folder ("--"
+// makes the rest folders), --help and --version ending the reading at once.
 #include "sync/sync_options.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// Days and seconds since 1970, counted year by year from 1970, with each
+// level's result cached: the clock is read on every run tick, and the year,
+// month and day rarely change between two readings.
 #include "timebase/calendar.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The demo profile written into an empty store: one program shared by the four
+// channels (charge, rest, discharge, rest, repeat), each channel's currents a
+// step higher than the one before.
 #include "ui/demo_profile.h"
 
 #include <cstdio>

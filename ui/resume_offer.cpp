@@ -1,3 +1,7 @@
+// The saved runs of the profile in use, each checked against its data file and
+// put to the operator in one box, the refusals logged. A saved state that is
+// not resumed is cleared whatever the answer, so a run turned down is not
+// offered again.
 #include "ui/resume_offer.h"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The window class that all of the program's top-level windows share, and the
+// record each one keeps in its window extra bytes from WM_CREATE to
+// WM_DESTROY. The class's sizes are given as 32-bit Windows has them.
 #include "ui/window_record.h"
 
 #include "ui/shared_resources.h"

@@ -1,3 +1,6 @@
+// The scripted card: bit cycles and words turned into the status reads a bus
+// expects, the record of line operations and the words decoded from it, and
+// the port device that records into the card while it is plugged in.
 #include "platform/serial/scripted_port_device.h"
 
 #include <utility>

@@ -1,3 +1,6 @@
+// The DejaVu faces behind the program's fonts on screen, and text drawn in the
+// first of a few fonts, each smaller or narrower than the last, in which it
+// fits.
 #include "platform/window/fltk/screen_fonts.h"
 
 #include <FL/Fl.H>
