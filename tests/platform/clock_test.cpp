@@ -115,13 +115,16 @@ TEST_F(ClockTest, SpeedFactorRunsWallClockFasterWithoutJumps) {
   // No jump: the new factor only applies to time that passes after the change.
   EXPECT_LE(wallAtChange - wallStart, (realAtChange - realStart + 2) * 1000);
 
-  const DWORD ticksBefore = GetTickCount();
+  // The tick readings lie inside the real ones, so a pause of the test
+  // between two readings cannot make the ticks look faster.
   const long long realBefore = MonotonicMilliseconds();
+  const DWORD ticksBefore = GetTickCount();
   Sleep(20);
+  const DWORD ticksSlept = GetTickCount() - ticksBefore;
   const long long realSlept = MonotonicMilliseconds() - realBefore;
   const long long wallAfterSleep = WallClockMilliseconds();
   EXPECT_GE(wallAfterSleep - wallAtChange, 20 * 1000);
-  EXPECT_LE(static_cast<long long>(static_cast<DWORD>(GetTickCount() - ticksBefore)), realSlept + 1);
+  EXPECT_LE(static_cast<long long>(ticksSlept), realSlept + 1);
 
   // Back to real speed, the time gained is kept.
   SetWallClockSpeed(1.0);
