@@ -312,6 +312,8 @@ int Run(const CommandLine& line) {
     return EXIT_FAILURE;
   }
   RegisterProgramIconResources();
+  // The desktop's logout or reboot must not leave the currents on.
+  QuitOnTerminationSignals();
   return RunProgram() == kStartFailed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 

@@ -1,7 +1,7 @@
 // The saved runs of the profile in use, each checked against its data file and
 // put to the operator in one box, the refusals logged. A saved state that is
 // not resumed is cleared whatever the answer, so a run turned down is not
-// offered again.
+// offered again; a box the program's ending closed clears nothing.
 #include "ui/resume_offer.h"
 
 #include <string>
@@ -94,13 +94,17 @@ void OfferResume(HWND window, ShowResumedProc showResumed) {
   if (!refusals.empty()) {
     LogEvent(LogLevel::kWarning, "resume", "%s", refusals.c_str());
   }
-  bool resume = false;
+  int answer = 0;
   if (offer.empty()) {
-    MessageBoxA(window, refusals.c_str(), kResumeTitle, MB_OK | MB_ICONWARNING);
+    answer = MessageBoxA(window, refusals.c_str(), kResumeTitle, MB_OK | MB_ICONWARNING);
   } else {
     const std::string text = refusals.empty() ? offer : offer + "\n" + refusals;
-    resume = MessageBoxA(window, text.c_str(), kResumeTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    answer = MessageBoxA(window, text.c_str(), kResumeTitle, MB_YESNO | MB_ICONQUESTION);
   }
+  // A box closed without an answer: the program is ending, and the saved
+  // runs wait for the next start.
+  if (answer == 0) return;
+  const bool resume = answer == IDYES;
   for (const SavedRun& run : runs) {
     if (resume && run.offered && ResumeChannel(run.channel, run.state, EpochSecondsNow())) {
       showResumed(window, run.channel, FileTitleOf(run.state.dataFileName));

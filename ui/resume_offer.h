@@ -18,5 +18,6 @@ using ShowResumedProc = void (*)(HWND window, int16_t channel, const char* fileT
 
 // Offers the saved runs of channels 1..channel count of the profile in use;
 // Yes resumes each offered one into its data file, No (and any answer, for
-// those not offered) clears the saved states.
+// those not offered) clears the saved states; a box closed unanswered (the
+// program ending on a signal) leaves them all.
 void OfferResume(HWND window, ShowResumedProc showResumed);

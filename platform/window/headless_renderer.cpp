@@ -202,6 +202,10 @@ class Headless final : public WindowRenderer {
     OpenDialogs.erase(open);
     return true;
   }
+
+  void CloseDialog(DialogToken dialog) override {
+    std::erase_if(OpenDialogs, [dialog](const OpenDialog& open) { return open.token == dialog; });
+  }
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The thread's message queue: posted messages in a ring that only grows, the
 // quit flag, timers merged in when nothing is posted, the program's loop
-// operations, and the layer's own modal loop.
+// operations, and the layer's own modal loop; both loops heed a termination
+// signal.
 #include "platform/clock/clock.h"
 #include "platform/window/window_core.h"
 
@@ -115,6 +116,7 @@ void ResetMessageQueue() {
 
 BOOL GetMessageA(LPMSG message, HWND window, UINT firstMessage, UINT lastMessage) {
   for (;;) {
+    EndOnTerminationSignal();
     if (TakePosted(message, window, firstMessage, lastMessage, true)) {
       return message->message != WM_QUIT ? TRUE : FALSE;
     }
@@ -169,6 +171,13 @@ void PostQuitMessage(int exitCode) {
 void RunModalLoop(DialogToken dialog, DialogAnswer* answer) {
   MSG message{};
   while (!Renderer().DialogAnswered(dialog, answer)) {
+    // The program's own loop ends the program; the box's caller goes back
+    // to it without an answer.
+    if (TerminationSignalCaught()) {
+      Renderer().CloseDialog(dialog);
+      answer->button = 0;
+      return;
+    }
     Renderer().WaitForInput(0);
     if (TakeNextMessage(&message, nullptr, 0, 0, true, false)) {
       TranslateMessage(&message);

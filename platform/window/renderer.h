@@ -159,6 +159,8 @@ class WindowRenderer {
   // True once the operator has answered `dialog`, which is then closed and
   // forgotten; `answer` gets the answer.
   virtual bool DialogAnswered(DialogToken dialog, DialogAnswer* answer) = 0;
+  // Closes `dialog` unanswered and forgets it: the program is ending.
+  virtual void CloseDialog(DialogToken dialog) = 0;
 };
 
 // --- Choosing the renderer ---
@@ -171,6 +173,12 @@ WindowRenderer* HeadlessRenderer();
 // NULL when DISPLAY names a screen; otherwise the one line a program that
 // needs the screen prints before it exits non-zero.
 const char* ScreenProblem();
+
+// A descriptor that becomes readable when a termination signal comes (see
+// QuitOnTerminationSignals); a renderer whose wait can block watches it and
+// drains it, so the signal ends the wait. -1 when no pipe could be made.
+int TerminationWakeupDescriptor();
+void DrainTerminationWakeup();
 
 // --- Reading the core (for renderers) ---
 

@@ -669,6 +669,12 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT firstMessage, UINT lastMessag
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
 void PostQuitMessage(int exitCode);
+// From now on SIGTERM, SIGHUP and SIGINT end the program as if the operator
+// closed its windows, without a question: an open box or dialog closes with
+// answer 0 (never IDOK or IDYES), then GetMessageA logs the signal and
+// destroys every top-level window, whose destruction posts the quit as usual.
+// A second signal changes nothing.
+void QuitOnTerminationSignals();
 
 // Index 0 and up: the window's extra values (see RegisterClassExA); negative
 // indexes: GWL_STYLE, GWL_EXSTYLE, GWL_ID, GWLP_USERDATA.

@@ -139,8 +139,17 @@ void ResetMessageQueue();
 void ResetTimers();
 
 // Runs the layer's own message loop until the renderer reports `dialog`
-// answered. The quit message is left for the program's own loop.
+// answered, or closes it with button 0 once a termination signal came. The
+// quit message is left for the program's own loop.
 void RunModalLoop(DialogToken dialog, DialogAnswer* answer);
+
+// --- Termination signals ---
+
+bool TerminationSignalCaught();
+// The first time after a termination signal: logs it and destroys every
+// top-level window. Called by GetMessageA, never inside a window procedure
+// that a box interrupted.
+void EndOnTerminationSignal();
 
 // --- Graphics objects and dialogs ---
 

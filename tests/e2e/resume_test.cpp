@@ -2,7 +2,8 @@
 // offered, and a Yes goes on in the same data file as if nothing had
 // happened but the outage; No forgets it; a data file replaced or removed
 // meanwhile is not offered. The killed program runs in a child process that
-// ends itself with SIGKILL in the middle of a step.
+// ends itself with SIGKILL in the middle of a step. A program ended by the
+// desktop's SIGTERM or SIGHUP switches the currents off and keeps the run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/channel_table.h"
+#include "platform/log/event_log.h"
 #include "program_run_fixture.h"
 #include "settings/program_setup.h"
 #include "settings/run_state.h"
@@ -124,6 +126,28 @@ class ResumeTest : public ProgramRunTest {
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_EQ(WTERMSIG(status), kill ? SIGKILL : SIGTERM);
   }
+
+  // Runs the program in a child that takes the termination signals as the
+  // program does, logging into the test folder, with `steps` as its operator;
+  // the child ends with 0 when its loop ended with the main window's quit
+  // code and the station's channel 1 current is off, else 4.
+  void RunSignalledChild(const std::function<void()>& steps) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetEventLogPath(LogPath().c_str());
+      QuitOnTerminationSignals();
+      steps();
+      const bool ended = RunWithOperator() == 1 && SimBatteryState(1).currentMilliamps == 0.0;
+      _exit(ended ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
+  std::string LogPath() const { return folder + "/events.log"; }
 
   // Opens the profile again after the outage with `answer` ready for the
   // box, keeps the main window open while `more` holds, then exits.
@@ -234,6 +258,52 @@ TEST_F(ResumeTest, ShortenedOrMissingFileIsNotOfferedAndSaysWhy) {
     RunStateRecord state{};
     EXPECT_FALSE(ReadRunState("Demo", 1, state));
   }
+}
+
+// The desktop's logout: the currents go off, the programs in force are
+// saved, and the run stays saved for the next start to offer.
+TEST_F(ResumeTest, TerminationSignalEndsAsAnExitButKeepsTheRunForTheNextStart) {
+  RunSignalledChild([this] {
+    StartTenMinuteCharge();
+    script.WaitUntil([this] { return DataRows(dataFile) >= 3; }, 1000);
+    script.Then([] {
+      ASSERT_NE(SimBatteryState(1).currentMilliamps, 0.0);
+      // Only the exit writes an edit of the channel table to the profile.
+      Channels[2].sampleRate = 30;
+      raise(SIGTERM);
+    });
+  });
+  RunStateRecord state{};
+  EXPECT_TRUE(ReadRunState("Demo", 1, state));
+  InitEngine();
+  LoadProfile("Demo");
+  EXPECT_EQ(Channels[2].sampleRate, 30);
+  EXPECT_STREQ(Channels[1].steps[1].timeText, "10m");
+  const std::string log = Contents(LogPath());
+  EXPECT_NE(log.find("exit: SIGTERM: closing every window without asking"), std::string::npos)
+      << log;
+}
+
+// The signal comes while the resume box waits for the operator, and a
+// second one after it: the box closes unanswered, which resumes nothing and
+// forgets nothing, and the ending is logged once.
+TEST_F(ResumeTest, TerminationSignalsDuringTheResumeOfferKeepTheSavedRun) {
+  RunChild(3, true);
+  RunSignalledChild([this] {
+    AnswerNextMessageBox(IDNO, [] {
+      raise(SIGHUP);
+      raise(SIGTERM);
+      return false;
+    });
+    OpenDemo();
+  });
+  RunStateRecord state{};
+  EXPECT_TRUE(ReadRunState("Demo", 1, state));
+  const std::string log = Contents(LogPath());
+  EXPECT_NE(log.find("exit: SIGHUP: closing every window without asking"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("SIGTERM"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not resumed"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ class FltkRenderer final : public WindowRenderer {
     return true;
   }
 
+  void CloseDialog(DialogToken dialog) override { dialogs_.erase(dialog); }
+
  private:
   static void ShowAgain(HWND window) {
     WindowFacts facts{};
@@ -226,6 +228,9 @@ bool UseFltkRenderer() {
     SetUpScreenFonts();
     fl_open_display(display);
     Fl::event_dispatch(DispatchScreenEvent);
+    if (const int wakeup = TerminationWakeupDescriptor(); wakeup >= 0) {
+      Fl::add_fd(wakeup, FL_READ, [](int, void*) { DrainTerminationWakeup(); });
+    }
     displayOpen = true;
   }
   SelectRenderer(&renderer);
