@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files/user_folders.h"
 #include "platform/log/event_log.h"
 #include "platform/text/code_page.h"
 #include "settings/profile_store.h"
@@ -76,11 +77,8 @@ void DropOldestFiles(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string DeletedProfilesFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/telvorant/deleted";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return std::string(home) + "/.local/state/telvorant/deleted";
+  const std::string state = TelvorantStateFolder();
+  return state.empty() ? state : state + "/deleted";
 }
 
 std::string KeepDeletedProfile(const char* name) {
@@ -90,11 +88,7 @@ std::string KeepDeletedProfile(const char* name) {
   std::vector<std::string> missing;
   const std::string bytes = ProfileExportFile({name}, RegeditForm::kVersion5, exported, missing);
   const std::filesystem::path folder = DeletedProfilesFolder();
-  std::error_code error;
-  if (!folder.empty() && std::filesystem::create_directories(folder, error)) {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-  }
-  if (folder.empty() || error) {
+  if (folder.empty() || !CreatePrivateFolders(folder)) {
     LogEvent(LogLevel::kWarning, kLogPart, "deleted profile \"%s\" could not be kept: no folder %s",
              name, folder.c_str());
     return {};
@@ -103,6 +97,7 @@ std::string KeepDeletedProfile(const char* name) {
   std::ofstream file(path, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
+  std::error_code error;
   std::filesystem::permissions(path, kPrivateFile, error);
   if (file.fail()) {
     LogEvent(LogLevel::kWarning, kLogPart, "deleted profile \"%s\" could not be kept in %s", name,

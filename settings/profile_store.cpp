@@ -251,3 +251,9 @@ void ReadProfileSettings(HKEY profileKey) {
   ReadPortText(profileKey);
   ReadDataPath(profileKey);
 }
+
+ChannelValueName ChannelValueNameOf(const char* prefix, int16_t channel) {
+  ChannelValueName name{};
+  std::snprintf(name.text, sizeof name.text, "%s%d", prefix, channel);
+  return name;
+}

@@ -78,3 +78,10 @@ bool WriteProfileValues(const char* keyPath, const char* name, const char* chann
                         const char* port, const char* dataPath);
 // Fills ProfileSettings from an open profile key.
 void ReadProfileSettings(HKEY profileKey);
+
+// The name of a channel's value in a profile key ("ParamSetup3",
+// "RunState3"): `prefix` and any 16-bit channel number, with the zero.
+struct ChannelValueName {
+  char text[17];
+};
+ChannelValueName ChannelValueNameOf(const char* prefix, int16_t channel);

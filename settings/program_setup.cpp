@@ -15,15 +15,8 @@
 
 namespace {
 
-// "ParamSetup" and any 16-bit channel number, with the zero.
-struct ProgramValueName {
-  char text[17];
-};
-
-ProgramValueName ProgramValueNameOf(int16_t channel) {
-  ProgramValueName name{};
-  std::snprintf(name.text, sizeof name.text, "ParamSetup%d", channel);
-  return name;
+ChannelValueName ProgramValueNameOf(int16_t channel) {
+  return ChannelValueNameOf("ParamSetup", channel);
 }
 
 // A field of a value: its bytes up to the next zero or the end of the data.
@@ -110,7 +103,7 @@ struct ProgramBuffer {
 };
 
 void LoadChannelValue(HKEY key, int16_t channel) {
-  const ProgramValueName name = ProgramValueNameOf(channel);
+  const ChannelValueName name = ProgramValueNameOf(channel);
   DWORD size = 0;
   if (RegQueryValueExA(key, name.text, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
       size == 0 || size > kLargestProgramValue) {

@@ -41,14 +41,8 @@ constexpr char kFileFieldName[] = "file=";
 // The text of a whole state: each number, then the path.
 constexpr DWORD kRunStateTextCapacity = 1024 + kRunStateFileNameCapacity;
 
-struct RunStateValueName {
-  char text[17];
-};
-
-RunStateValueName RunStateValueNameOf(int16_t channel) {
-  RunStateValueName name{};
-  std::snprintf(name.text, sizeof name.text, "RunState%d", channel);
-  return name;
+ChannelValueName RunStateValueNameOf(int16_t channel) {
+  return ChannelValueNameOf("RunState", channel);
 }
 
 bool OpenProfileKey(const char* profileName, HKEY& key) {

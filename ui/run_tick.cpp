@@ -1,6 +1,5 @@
 #include "ui/run_tick.h"
 
-
 #include "engine/channel_table.h"
 #include "engine/number_formats.h"
 #include "engine/step_executor.h"

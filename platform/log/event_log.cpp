@@ -14,35 +14,23 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/files/folder_of.h"
+#include "platform/files/user_folders.h"
+
 namespace {
 
 constexpr off_t kRotateAtBytes = 1 << 20;
 constexpr int kOldFilesKept = 3;
 constexpr size_t kLineCapacity = 1024;
 constexpr mode_t kFileMode = 0600;
-constexpr mode_t kFolderMode = 0700;
 
 std::string logPath;
 bool pathChosen = false;
 int logFd = -1;
 
 std::string DefaultLogPath(const char* program) {
-  std::string folder;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
-    folder = state;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    folder = std::string(home) + "/.local/state";
-  } else {
-    folder = "/tmp";
-  }
-  return folder + "/telvorant/" + program + ".log";
-}
-
-void CreateFoldersOf(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), kFolderMode);
-  }
+  const std::string folder = TelvorantStateFolder();
+  return (folder.empty() ? std::string("/tmp/telvorant") : folder) + "/" + program + ".log";
 }
 
 void CloseLogFile() {
@@ -54,7 +42,7 @@ int OpenLogFile() {
   if (logPath == "-") return STDERR_FILENO;
   int fd = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, kFileMode);
   if (fd < 0 && errno == ENOENT) {
-    CreateFoldersOf(logPath);
+    CreatePrivateFolders(FolderOf(logPath));
     fd = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, kFileMode);
   }
   return fd;

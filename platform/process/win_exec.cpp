@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/folder_of.h"
+#include "platform/files/user_folders.h"
 #include "platform/text/ascii_case.h"
 #include "platform/process/process.h"
 
@@ -41,11 +42,6 @@ bool EndsWithExe(std::string_view name) {
 bool IsFile(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::string ExecutableFolder() {

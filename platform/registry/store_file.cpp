@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/files/folder_of.h"
+#include "platform/files/user_folders.h"
 #include "platform/log/event_log.h"
 
 namespace {
@@ -38,26 +39,6 @@ bool SameIdentity(const StoreIdentity& a, const StoreIdentity& b) {
                        a.modified.tv_nsec == b.modified.tv_nsec);
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// Creates each missing folder of `folder`, private to the user. False (errno
-// set) when one is missing and cannot be made.
-bool CreateFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), kFolderMode) != 0) {
-      const int error = errno;
-      if (!IsFolder(part)) {
-        errno = error == EEXIST ? ENOTDIR : error;
-        return false;
-      }
-    }
-    if (slash == std::string::npos) return true;
-  }
-}
 
 bool ReadWhole(int fd, std::string& text) {
   char chunk[65536];
@@ -323,7 +304,7 @@ std::string StoreFilePath(const RegistryStore& store) {
 
 StoreLock::StoreLock(const std::string& filePath) {
   if (filePath.empty()) return;
-  if (!CreateFolders(FolderOf(filePath))) {
+  if (!CreatePrivateFolders(FolderOf(filePath))) {
     error_ = errno;
     return;
   }
