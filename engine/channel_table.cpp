@@ -17,6 +17,7 @@ void ResetChannel(ChannelRecord& record) {
   record.nextSampleTime = 0;
   record.runStartTime = 0;
   record.stepStartTime = 0;
+  record.stepCharge = 0;
   record.hold = HoldControl{};
   record.dataFileName.reset();
   record.dataFileNameSize = 0;

@@ -44,22 +44,35 @@ struct ProgramStep {
   double uLow;     // mV
   double time;     // s
   double current;  // mA; a Hold step's end current
+  double chargeEnd;    // mAh moved since the step began that ends it; 0: none
+  int32_t cycleCount;  // a Cycle step's cycles before the run ends; 0: for ever
   char uUpText[kStepTextCapacity + 1];
   char uLowText[kStepTextCapacity + 1];
   char timeText[kStepTextCapacity + 1];
   char currentText[kStepTextCapacity + 1];
 };
 
+// Bounds that protect the cell whatever its program says; 0 sets no bound.
+struct SafetyLimits {
+  double uUp;      // mV: Uw above it halts the channel
+  double uLow;     // mV: Uw below it halts the channel
+  double current;  // mA: a measured current of larger magnitude halts it
+  double charge;   // mAh moved within one step
+  double time;     // s one step may last
+};
+
 struct ChannelRecord {
   bool running;
   RunPhase phase;
   NumberedArray<ProgramStep, kStepCount> steps;
+  SafetyLimits safety;  // part of the program, kept as the steps are
   int16_t currentStep;
   int32_t cycle;
   int32_t sampleRate;      // s between two logged rows
   int64_t nextSampleTime;  // whole epoch seconds
   int64_t runStartTime;    // whole epoch seconds
   int64_t stepStartTime;   // whole epoch seconds
+  double stepCharge;       // mAh moved since the step began, at every service
   HoldControl hold;        // the Hold step's controller while one is in force
   // The run's data-file path with its zero; owned by the record, replaced at
   // each start.

@@ -123,7 +123,7 @@ bool OpenProfile(const char* name, HKEY& key) {
 }  // namespace
 
 ChannelProgram ProgramInForce(int16_t channel) {
-  return {Channels[channel].sampleRate, Channels[channel].steps};
+  return {Channels[channel].sampleRate, Channels[channel].steps, Channels[channel].safety};
 }
 
 size_t BuildChannelProgram(const ChannelProgram& program, BYTE (&buffer)[kProgramBufferCapacity]) {

@@ -25,6 +25,7 @@ void LoadProfile(const char* name);
 struct ChannelProgram {
   int32_t sampleRate;
   NumberedArray<ProgramStep, kStepCount> steps;
+  SafetyLimits safety;
 };
 
 // The program in force on the channel, from the channel table.
