@@ -44,7 +44,7 @@ CREATE TABLE IF NOT EXISTS steps (
 -- of a step in the same second (a sample rate of 0 logs every service) are
 -- told apart by repeat_no, 0 for the first.
 CREATE TABLE IF NOT EXISTS samples (
-  run_id    bigint NOT NULL,
+  run_id    bigint NOT NULL REFERENCES runs ON DELETE CASCADE,
   elapsed_s integer NOT NULL,
   step_no   integer NOT NULL,
   repeat_no integer NOT NULL DEFAULT 0,
@@ -53,6 +53,17 @@ CREATE TABLE IF NOT EXISTS samples (
   i_ma      double precision NOT NULL,
   PRIMARY KEY (run_id, elapsed_s, step_no, repeat_no)
 );
+
+-- A database made before samples referred to their run gets the reference;
+-- samples whose run is gone already go first.
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_constraint
+                 WHERE conrelid = 'samples'::regclass AND contype = 'f') THEN
+    DELETE FROM samples s WHERE NOT EXISTS (SELECT 1 FROM runs r WHERE r.run_id = s.run_id);
+    ALTER TABLE samples ADD FOREIGN KEY (run_id) REFERENCES runs ON DELETE CASCADE;
+  END IF;
+END $$;
 
 CREATE INDEX IF NOT EXISTS samples_elapsed_brin ON samples USING brin (elapsed_s);
 
@@ -148,6 +159,10 @@ constexpr const char* kSchemaObjects[] = {
     "stations",      "runs",         "steps", "samples", "samples_elapsed_brin",
     "cycle_summary", "latest_sample"};
 constexpr char kSummaryFunction[] = "run_cycle_summary(bigint)";
+// Older databases lack it; its absence runs the schema, which adds it.
+constexpr char kSampleRunReference[] =
+    "EXISTS (SELECT 1 FROM pg_constraint WHERE conrelid = to_regclass('samples')"
+    " AND contype = 'f')";
 
 bool Succeeded(PGresult* result, std::string& problem) {
   const ExecStatusType status = PQresultStatus(result);
@@ -171,7 +186,8 @@ bool SchemaComplete(PGconn* connection, bool& complete, std::string& problem) {
   }
   query += "]) AS name WHERE to_regprocedure('";
   query += kSummaryFunction;
-  query += "') IS NOT NULL";
+  query += "') IS NOT NULL AND ";
+  query += kSampleRunReference;
   PGresult* result = PQexec(connection, query.c_str());
   if (PQresultStatus(result) != PGRES_TUPLES_OK) {
     problem = PQresultErrorMessage(result);

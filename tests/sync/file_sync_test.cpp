@@ -170,4 +170,29 @@ TEST_F(FileSyncTest, TwoStationsStartingAtOnceShareOneDatabase) {
             (Table{{"A", "30"}, {"B", "60"}}));
 }
 
+TEST_F(FileSyncTest, DeletingARunDeletesItsSamplesAlsoInADatabaseMadeBeforeTheReference) {
+  WriteText(DataPath("kept.tlv"), SyntheticRun(1, 1, 5, 60));
+  WriteText(DataPath("deleted.tlv"), SyntheticRun(2, 1, 5, 60));
+  const struct {
+    const char* name;
+    bool madeBefore;
+  } databases[] = {{"made now", false}, {"made before samples referred to runs", true}};
+  for (const auto& database : databases) {
+    SCOPED_TRACE(database.name);
+    Query("SET client_min_messages = warning;"
+          " DROP TABLE IF EXISTS samples, steps, runs, stations CASCADE");
+    ASSERT_EQ(SyncOnce(), 0) << sync_fixture::ReadText(OutputPath());
+    if (database.madeBefore) {
+      Query("ALTER TABLE samples DROP CONSTRAINT samples_run_id_fkey");
+      Query("INSERT INTO samples VALUES (9999, 0, 0, 0, 1, 1, 1)");
+      ASSERT_EQ(SyncOnce(), 0) << sync_fixture::ReadText(OutputPath());
+      EXPECT_EQ(Count("SELECT count(*) FROM samples WHERE run_id = 9999"), 0);
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM samples"), 30);
+    Query("DELETE FROM runs WHERE file_path LIKE '%deleted.tlv'");
+    EXPECT_EQ(Count("SELECT count(*) FROM samples"), 15);
+    EXPECT_EQ(Count("SELECT count(*) FROM samples s JOIN runs r USING (run_id)"), 15);
+  }
+}
+
 }  // namespace
