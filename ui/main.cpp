@@ -214,8 +214,30 @@ bool CheckTransfer(const CommandLine& line) {
   return true;
 }
 
+// An option's name: the argument up to its '='.
+std::string OptionName(const char* argument) {
+  const char* equals = std::strchr(argument, '=');
+  return equals == nullptr ? argument : std::string(argument, equals);
+}
+
+// The next argument, when it is a value and not the next option: an option
+// given before its value takes the next argument that is no option.
+bool IsNextOption(int index, int argc, char** argv) {
+  return index + 1 < argc && (std::strcmp(argv[index + 1], "--") == 0 ||
+                              FindOption(OptionName(argv[index + 1])) != nullptr);
+}
+
+bool TakeValue(const Option& option, const std::string& given, const char* value,
+               CommandLine& line) {
+  if (!option.take(value, line)) {
+    return UsageProblem(given + ": " + option.refusal);
+  }
+  return true;
+}
+
 bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
   bool onlyNames = false;  // after "--"
+  std::vector<const Option*> waiting;  // options whose value comes later
   for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
     if (!onlyNames && std::strcmp(argument, "--") == 0) {
@@ -223,13 +245,19 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
       continue;
     }
     if (onlyNames || std::strncmp(argument, "--", 2) != 0) {
-      if (!TakeExportArgument(argument, line)) {
+      if (!waiting.empty()) {
+        const Option& option = *waiting.front();
+        waiting.erase(waiting.begin());
+        if (!TakeValue(option, std::string(option.name) + " " + argument, argument, line)) {
+          return false;
+        }
+      } else if (!TakeExportArgument(argument, line)) {
         return UsageProblem(std::string("unexpected argument ") + argument);
       }
       continue;
     }
     const char* equals = std::strchr(argument, '=');
-    const std::string name = equals == nullptr ? argument : std::string(argument, equals);
+    const std::string name = OptionName(argument);
     const Option* option = FindOption(name);
     if (option == nullptr) {
       return UsageProblem("unknown option " + name);
@@ -239,15 +267,20 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
       return UsageProblem(name + " takes no value");
     }
     if (value == nullptr && option->value == OptionValue::kRequired) {
-      if (index + 1 == argc) {
-        return UsageProblem(name + " needs a value");
+      if (index + 1 == argc || IsNextOption(index, argc, argv)) {
+        waiting.push_back(option);
+        continue;
       }
       value = argv[++index];
     }
-    if (!option->take(value, line)) {
-      const std::string given = equals == nullptr ? name + " " + value : argument;
-      return UsageProblem(given + ": " + option->refusal);
+    const std::string given =
+        equals != nullptr ? argument : value != nullptr ? name + " " + value : name;
+    if (!TakeValue(*option, given, value, line)) {
+      return false;
     }
+  }
+  if (!waiting.empty()) {
+    return UsageProblem(std::string(waiting.front()->name) + " needs a value");
   }
   if (line.simSpeed != 0.0 && line.simulatedPort == 0) {
     return UsageProblem("--sim-speed needs --simulate");

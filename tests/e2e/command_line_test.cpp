@@ -88,6 +88,7 @@ TEST_F(CommandLineTest, BadCommandLinesNameTheProblemBeforeTheUsage) {
       {"-h", "telvorant: unexpected argument -h"},
       {"--help=yes", "telvorant: --help takes no value"},
       {"--registry", "telvorant: --registry needs a value"},
+      {"--registry --log", "telvorant: --registry needs a value"},
       {"--demo-profile=", "telvorant: --demo-profile=: no folder named"},
       {"--sim-speed 60", "telvorant: --sim-speed needs --simulate"},
       {"--simulate=COM128", "telvorant: --simulate=COM128: not COM1 to COM127"},
@@ -162,6 +163,23 @@ TEST_F(CommandLineTest, ProfilesMoveThroughRegeditFilesWithoutADisplay) {
   for (const auto& c : imports) {
     SCOPED_TRACE(c.out);
     run = Run("--registry " + fresh + " --import-profiles " + file + c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+  // An option's value may come after the options that follow it.
+  const struct {
+    std::string arguments;
+    const char* out;
+  } orders[] = {
+      {"--import-profiles --replace " + file + " --registry " + fresh, "replaced \"Demo\"\n"},
+      {"--registry --import-profiles --replace " + fresh + " " + file, "replaced \"Demo\"\n"},
+      {"--replace --registry=" + fresh + " --import-profiles -- " + file,
+       "replaced \"Demo\"\n"},
+  };
+  for (const auto& c : orders) {
+    SCOPED_TRACE(c.arguments);
+    run = Run(c.arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
