@@ -7,15 +7,17 @@
 // Names are written as their code page bytes, as regedit writes them; only
 // what would break the line or read back otherwise is escaped: control
 // bytes, and in key names "\" and a "%" or "]" that would be misread, as %HH;
-// control bytes in quoted names as \xHH. Version 5.00 text is the same text
-// in UTF-16, the text types' hex data in UTF-16 too.
+// in quoted names line ends and zeros as regedit escapes them (\n, \r, \0),
+// other control bytes as \xHH. Version 5.00 text is the same text in UTF-16,
+// the text types' hex data in UTF-16 too.
 //
 // Reading takes what regedit and a person editing by hand write: indented
 // lines, ";" comments on their own line or after a section or value, blanks
 // around "=" and the commas of hex lists, a trailing comma, either letter
 // case in hex digits, keywords and hive names, a last line without its line
-// end, dword: values, and the %HH escapes that older stores wrote for every
-// byte outside printable ASCII.
+// end, dword: values, \n, \r and \0 in quoted texts, a REGEDIT4 file saved
+// as UTF-8 with its byte-order mark, and the %HH escapes that older stores
+// wrote for every byte outside printable ASCII.
 #include "platform/registry/regedit_format.h"
 
 #include <optional>
@@ -25,6 +27,13 @@
 #include "platform/text/code_page.h"
 
 namespace {
+
+// What regedit writes for line ends and zeros in a quoted text, and the byte
+// each stands for.
+constexpr struct {
+  char letter;
+  char byte;
+} kQuotedEscapes[] = {{'n', '\n'}, {'r', '\r'}, {'0', '\0'}};
 
 constexpr std::string_view kRegedit4Header = "REGEDIT4";
 constexpr std::string_view kVersion5Header = "Windows Registry Editor Version 5.00";
@@ -39,6 +48,7 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr size_t kHexLineWidth = 76;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kLoneReturn[] = "a line end of CR alone (lines must end in CR LF or LF)";
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -119,6 +129,14 @@ void AppendKeyName(std::string& out, std::string_view name) {
   }
 }
 
+// The letter regedit escapes `byte` with, or 0.
+char QuotedEscapeOf(char byte) {
+  for (const auto& escape : kQuotedEscapes) {
+    if (escape.byte == byte) return escape.letter;
+  }
+  return '\0';
+}
+
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
@@ -126,6 +144,9 @@ void AppendQuoted(std::string& out, std::string_view text) {
     if (c == '\\' || c == '"') {
       out += '\\';
       out += c;
+    } else if (const char letter = QuotedEscapeOf(c); letter != '\0') {
+      out += '\\';
+      out += letter;
     } else if (IsControl(byte)) {
       out += "\\x";
       AppendHexByte(out, byte);
@@ -140,7 +161,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 // page's printable characters beyond it.
 bool IsQuotable(unsigned char byte, RegeditForm form) {
   if (byte < 0x80) return !IsControl(byte);
-  return form == RegeditForm::kVersion5 && byte >= 0xA0;
+  return form == RegeditForm::kVersion5 && CodePageCharacter(byte) >= 0xA0;
 }
 
 bool IsPlainText(const RegistryValue& value, RegeditForm form) {
@@ -246,7 +267,7 @@ std::string WithCrLf(std::string_view text) {
 struct DecodedText {
   std::string text;
   std::vector<size_t> replacedPerLine;
-  bool fromUtf16;
+  bool fromCharacters;  // decoded from UTF-16 or UTF-8, not taken as bytes
 };
 
 std::optional<DecodedText> DecodeUtf16(std::string_view bytes) {
@@ -265,9 +286,10 @@ std::optional<DecodedText> DecodeUtf16(std::string_view bytes) {
   return decoded;
 }
 
-// A Version 5.00 file that was saved as UTF-8.
+// A Version 5.00 file that was saved as UTF-8, or any file with the UTF-8
+// byte-order mark.
 DecodedText DecodeUtf8Lines(std::string_view text) {
-  DecodedText decoded{{}, {}, false};
+  DecodedText decoded{{}, {}, true};
   while (true) {
     const size_t end = text.find('\n');
     size_t replaced = 0;
@@ -282,7 +304,7 @@ DecodedText DecodeUtf8Lines(std::string_view text) {
 std::optional<DecodedText> Decode(std::string_view bytes) {
   if (bytes.starts_with(kUtf16Mark)) return DecodeUtf16(bytes.substr(kUtf16Mark.size()));
   if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') return DecodeUtf16(bytes);
-  if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  if (bytes.starts_with(kUtf8Mark)) return DecodeUtf8Lines(bytes.substr(kUtf8Mark.size()));
   return DecodedText{std::string(bytes), {}, false};
 }
 
@@ -344,6 +366,14 @@ std::string DecodeKeyName(std::string_view text) {
   return name;
 }
 
+// The byte of "\n", "\r" or "\0"; `letter` itself for any other.
+char EscapedByte(char letter) {
+  for (const auto& escape : kQuotedEscapes) {
+    if (escape.letter == letter) return escape.byte;
+  }
+  return letter;
+}
+
 // A quoted text starting at `at`; `at` ends after the closing quote.
 bool ReadQuoted(std::string_view line, size_t& at, bool hexEscapes, std::string& text) {
   if (at >= line.size() || line[at] != '"') return false;
@@ -361,6 +391,8 @@ bool ReadQuoted(std::string_view line, size_t& at, bool hexEscapes, std::string&
     const char escaped = line[at];
     if (escaped == '\\' || escaped == '"') {
       text += escaped;
+    } else if (const char byte = EscapedByte(escaped); byte != escaped) {
+      text += byte;
     } else if (escaped == 'x' && hexEscapes && HexPair(line, at + 1)) {
       text += static_cast<char>(*HexPair(line, at + 1));
       at += 2;
@@ -417,11 +449,21 @@ struct Parser {
   bool currentIsUser = false;
   KeyPath currentPath;
 
-  bool Fail(const char* problem) {
+  bool Fail(const char* problem) { return FailAt(lines.number, problem); }
+
+  bool FailAt(size_t line, const char* problem) {
     reading.ok = false;
-    reading.line = lines.number;
+    reading.line = line;
     reading.problem = problem;
     return false;
+  }
+
+  // The next line; false at the end of the text, and with `bad` set for a
+  // line that holds a CR of its own (an old Mac file is all one line).
+  bool NextLine(std::string_view& line, bool& bad) {
+    if (!lines.Next(line)) return false;
+    bad = line.find('\r') != std::string_view::npos && !Fail(kLoneReturn);
+    return true;
   }
 
   size_t ReplacedOnLine() const {
@@ -475,15 +517,23 @@ struct Parser {
     return true;
   }
 
-  // The value's text with its continuation lines ("...,\") joined.
-  bool JoinContinuations(std::string_view first, std::string& logical, size_t& replaced) {
+  // The value's text with its continuation lines ("...,\") joined; only a
+  // hex list goes on, and never into a key or value of its own.
+  bool JoinContinuations(std::string_view first, std::string& logical, size_t& replaced,
+                         bool& continued) {
     LineContent content = ContentOf(first);
     logical.assign(content.text);
     replaced = ReplacedOnLine();
+    continued = content.continues;
     while (content.continues) {
       logical.pop_back();
       std::string_view next;
-      if (!lines.Next(next)) return Fail("bad hex data: the last line goes on");
+      bool bad = false;
+      if (!NextLine(next, bad)) return Fail("a line ending in \\ is the last line");
+      if (bad) return false;
+      if (next.starts_with('[') || next.starts_with('"') || next.starts_with('@')) {
+        return Fail("a line ending in \\ followed by a key or value instead of more hex bytes");
+      }
       replaced += ReplacedOnLine();
       content = ContentOf(next);
       logical += content.text;
@@ -546,7 +596,9 @@ struct Parser {
     if (current == nullptr) return Fail("a value before any key");
     std::string logical;
     size_t replaced = 0;
-    if (!JoinContinuations(first, logical, replaced)) return false;
+    const size_t firstLine = lines.number;
+    bool continued = false;
+    if (!JoinContinuations(first, logical, replaced, continued)) return false;
     std::string name;
     size_t at = 0;
     if (logical.starts_with('@')) {
@@ -557,6 +609,9 @@ struct Parser {
     at = SkipBlanks(logical, at);
     if (at >= logical.size() || logical[at] != '=') return Fail("a value without =");
     at = SkipBlanks(logical, at + 1);
+    if (continued && !StartsWithWord(std::string_view(logical).substr(at), "hex")) {
+      return FailAt(firstLine, "a line ending in \\ after data that are not hex bytes");
+    }
     DWORD type = REG_NONE;
     std::vector<BYTE> bytes;
     if (!ReadData(std::string_view(logical).substr(at), type, bytes, replaced)) return false;
@@ -567,7 +622,9 @@ struct Parser {
 
   bool ReadHeader() {
     std::string_view line;
-    while (lines.Next(line)) {
+    bool bad = false;
+    while (NextLine(line, bad)) {
+      if (bad) return false;
       if (line.empty()) continue;
       if (SameWithoutCase(line, kRegedit4Header)) {
         reading.form = RegeditForm::kRegedit4;
@@ -584,7 +641,9 @@ struct Parser {
 
   bool ReadBody() {
     std::string_view line;
-    while (lines.Next(line)) {
+    bool bad = false;
+    while (NextLine(line, bad)) {
+      if (bad) return false;
       if (line.empty() || line.front() == ';') continue;
       const bool read = line.front() == '[' ? ReadSection(line) : ReadValue(line);
       if (!read) return false;
@@ -638,7 +697,7 @@ RegeditReading ReadRegeditText(std::string_view bytes, RegeditTree& tree) {
   }
   Parser header{tree, reading, *decoded, LineReader{decoded->text}, nullptr, false, {}};
   if (!header.ReadHeader()) return reading;
-  if (reading.form == RegeditForm::kVersion5 && !decoded->fromUtf16) {
+  if (reading.form == RegeditForm::kVersion5 && !decoded->fromCharacters) {
     decoded = DecodeUtf8Lines(decoded->text);
   }
   // The header again, now that the text is known.

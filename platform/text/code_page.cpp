@@ -43,7 +43,28 @@ int DecodeUtf8(const unsigned char* text, size_t available, unsigned* codePoint)
   return length;
 }
 
+// The characters of bytes 80 to 9F; an unassigned byte stands for itself.
+constexpr unsigned kWindowsCharacters[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr unsigned kFirstWindowsByte = 0x80;
+constexpr unsigned kFirstLatin1Byte = 0xA0;
 constexpr unsigned kHighestCodePageCharacter = 0xFF;
+
+void AppendUtf8(std::string& out, unsigned codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
 constexpr unsigned kFirstHighSurrogate = 0xD800;
 constexpr unsigned kFirstLowSurrogate = 0xDC00;
 constexpr unsigned kLastSurrogate = 0xDFFF;
@@ -56,20 +77,30 @@ unsigned Utf16Unit(std::string_view bytes, size_t at) {
 }  // namespace
 
 bool CodePageByte(unsigned codePoint, char& byte) {
-  if (codePoint > kHighestCodePageCharacter) return false;
-  byte = static_cast<char>(codePoint);
-  return true;
+  const bool latin1 = codePoint < kFirstWindowsByte ||
+                      (codePoint >= kFirstLatin1Byte && codePoint <= kHighestCodePageCharacter);
+  if (latin1) {
+    byte = static_cast<char>(codePoint);
+    return true;
+  }
+  for (unsigned at = 0; at < kFirstLatin1Byte - kFirstWindowsByte; ++at) {
+    if (kWindowsCharacters[at] == codePoint) {
+      byte = static_cast<char>(kFirstWindowsByte + at);
+      return true;
+    }
+  }
+  return false;
+}
+
+unsigned CodePageCharacter(unsigned char byte) {
+  if (byte < kFirstWindowsByte || byte >= kFirstLatin1Byte) return byte;
+  return kWindowsCharacters[byte - kFirstWindowsByte];
 }
 
 std::string Utf8FromCodePage(const char* text) {
   std::string result;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-    if (*p < 0x80) {
-      result += static_cast<char>(*p);
-    } else {
-      result += static_cast<char>(0xC0 | (*p >> 6));
-      result += static_cast<char>(0x80 | (*p & 0x3F));
-    }
+    AppendUtf8(result, CodePageCharacter(*p));
   }
   return result;
 }
@@ -108,8 +139,9 @@ std::string Utf16FromCodePage(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() * 2);
   for (const char c : text) {
-    bytes += c;
-    bytes += '\0';
+    const unsigned unit = CodePageCharacter(static_cast<unsigned char>(c));
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
   }
   return bytes;
 }

@@ -1,7 +1,9 @@
-// The program's texts are single-byte characters of its code page (Latin-1:
-// byte n is the character U+00nn). The screen wants UTF-8 and regedit files
-// of Windows bring UTF-16; every such text crosses here, so a character
-// reads the same on the screen and in an imported profile.
+// The program's texts are single-byte characters of its code page, Windows'
+// ANSI code page 1252: Latin-1 with printable characters (the euro sign,
+// quotation marks, ellipsis...) in place of most controls 80-9F. The screen
+// wants UTF-8 and regedit files of Windows bring UTF-16; every such text
+// crosses here, so a character reads the same on the screen, in an imported
+// profile and on Windows.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,9 @@
 
 // The code page's byte for a character; false when it has none.
 bool CodePageByte(unsigned codePoint, char& byte);
+// The character of a byte. The five bytes 1252 leaves unassigned stand for
+// the controls of the same number, as Windows converts them.
+unsigned CodePageCharacter(unsigned char byte);
 
 std::string Utf8FromCodePage(const char* text);
 // Characters beyond the code page become '?'; bytes that are not UTF-8 are

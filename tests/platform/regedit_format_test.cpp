@@ -56,6 +56,8 @@ TEST(RegeditFormatTest, ReadsTheFormsOfAHandEdit) {
       {"no final line end", "\"v\"=\"x\"", REG_SZ, std::string("x\0", 2)},
       {"CR LF", "\"v\"=hex:01,\\\r\n  02\r\n", REG_BINARY, "\x01\x02"},
       {"empty hex", "\"v\"=hex(0):\n", REG_NONE, ""},
+      {"line ends and zeros escaped as regedit writes them", "\"v\"=\"a\\nb\\r\\n\\0c\"\n",
+       REG_SZ, std::string("a\nb\r\n\0c\0", 8)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -91,18 +93,20 @@ TEST(RegeditFormatTest, RefusedFormsNameTheirLine) {
 }
 
 TEST(RegeditFormatTest, Version5ReadsInUtf16WithOrWithoutItsMark) {
-  // "Lab é€" and a hex(2) text in UTF-16; the euro sign has no byte.
+  // "Lab é€Ω" and a hex(2) text in UTF-16; the euro sign is byte 80 of the
+  // code page, omega has no byte.
   const std::string body =
       Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0003]\r\n@=\"Lab ") +
-      std::string("\xE9\0\xAC\x20", 4) + Utf16("\"\r\n\"Path\"=hex(2):43,00,3a,00,00,00\r\n");
+      std::string("\xE9\0\xAC\x20\xA9\x03", 6) +
+      Utf16("\"\r\n\"Path\"=hex(2):43,00,3a,00,00,00\r\n");
   for (const std::string& text : {"\xFF\xFE" + body, body}) {
     RegeditTree tree;
     const RegeditReading reading = ReadRegeditText(text, tree);
     ASSERT_TRUE(reading.ok) << reading.line << ": " << reading.problem;
     EXPECT_EQ(reading.form, RegeditForm::kVersion5);
     const KeyPath profile = {"Software", "Brondel", "Telvorant", "0003"};
-    EXPECT_EQ(ValueAt(tree, profile, "")->data, Bytes(std::string("Lab \xE9?\0", 7)));
+    EXPECT_EQ(ValueAt(tree, profile, "")->data, Bytes(std::string("Lab \xE9\x80?\0", 8)));
     const RegistryValue* path = ValueAt(tree, profile, "Path");
     EXPECT_EQ(path->type, REG_EXPAND_SZ);
     EXPECT_EQ(path->data, Bytes(std::string("C:\0", 3)));
@@ -110,6 +114,61 @@ TEST(RegeditFormatTest, Version5ReadsInUtf16WithOrWithoutItsMark) {
     EXPECT_EQ(reading.replaced[0].key, profile);
     EXPECT_EQ(reading.replaced[0].count, 1u);
   }
+}
+
+TEST(RegeditFormatTest, RefusalsOfLineEndsAndContinuationsNameTheirProblem) {
+  const struct {
+    std::string text;
+    size_t line;
+    const char* problem;
+  } cases[] = {
+      {"REGEDIT4\r\r[HKEY_CURRENT_USER\\a]\r\"v\"=\"x\"\r", 1,
+       "a line end of CR alone (lines must end in CR LF or LF)"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"v\"=\"x\"\r\"w\"=\"y\"\n", 3,
+       "a line end of CR alone (lines must end in CR LF or LF)"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"v\"=hex:01,\\", 3,
+       "a line ending in \\ is the last line"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"v\"=hex:01,\\\n[HKEY_CURRENT_USER\\b]\n", 4,
+       "a line ending in \\ followed by a key or value instead of more hex bytes"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"v\"=hex:01,\\\n\"w\"=hex:02\n", 4,
+       "a line ending in \\ followed by a key or value instead of more hex bytes"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"v\"=\"x\" \\\n  y\n", 3,
+       "a line ending in \\ after data that are not hex bytes"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"a=b\"=dword:1\\\n  2\n", 3,
+       "a line ending in \\ after data that are not hex bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    RegeditTree tree;
+    const RegeditReading reading = ReadRegeditText(c.text, tree);
+    EXPECT_FALSE(reading.ok);
+    EXPECT_EQ(reading.line, c.line);
+    EXPECT_STREQ(reading.problem, c.problem);
+  }
+}
+
+TEST(RegeditFormatTest, SingleByteTextsAreWindows1252AndAMarkMeansUtf8) {
+  // "Zelle Ä€…" as Notepad saves it (UTF-8 with its mark), and as Windows'
+  // regedit writes it (the ANSI code page's bytes).
+  const std::string utf8 = "\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\a]\r\n"
+                           "@=\"Zelle \xC3\x84\xE2\x82\xAC\xE2\x80\xA6\"\r\n";
+  const std::string ansi = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\a]\r\n@=\"Zelle \xC4\x80\x85\"\r\n";
+  for (const std::string& text : {utf8, ansi}) {
+    SCOPED_TRACE(text);
+    RegeditTree tree;
+    const RegeditReading reading = ReadRegeditText(text, tree);
+    ASSERT_TRUE(reading.ok) << reading.line << ": " << reading.problem;
+    EXPECT_EQ(reading.form, RegeditForm::kRegedit4);
+    EXPECT_EQ(ValueAt(tree, kKeyA, "")->data, Bytes(std::string("Zelle \xC4\x80\x85\0", 10)));
+  }
+  // In UTF-16 those bytes are their characters, and a quoted text holds them.
+  RegistryKey key{"a", {}, {}};
+  SetValue(key, "", REG_SZ, Bytes(std::string("\x80\x85\x9F\0", 4)));
+  SetValue(key, "unassigned", REG_SZ, Bytes(std::string("\x81\0", 2)));
+  const std::string file = WriteRegeditExport(key, {"a"}, RegeditForm::kVersion5);
+  EXPECT_NE(file.find(Utf16("@=\"") + std::string("\xAC\x20\x26\x20\x78\x01", 6) + Utf16("\"")),
+            std::string::npos);
+  EXPECT_NE(file.find(Utf16("\"unassigned\"=hex(1):81,00,00,00")), std::string::npos);
 }
 
 TEST(RegeditFormatTest, OtherHivesAndSoftwareAreKeptAndWrittenBack) {
@@ -143,6 +202,12 @@ TEST(RegeditFormatTest, NamesAreCodePageBytesAndOldEscapesStillRead) {
             "[HKEY_CURRENT_USER\\caf\xE9]\n\n"
             "[HKEY_CURRENT_USER\\caf\xE9\\50%20off]\n\n"
             "[HKEY_CURRENT_USER\\caf\xE9\\50%20off\\100%]\n\"caf\xE9\"=\"1\"\n\n");
+
+  // Line ends in names as regedit escapes them; other controls as \xHH.
+  RegistryKey key{"a", {}, {}};
+  SetValue(key, std::string("two\r\nlines\x01", 11), REG_BINARY, {1});
+  EXPECT_NE(WriteRegeditExport(key, {"a"}, RegeditForm::kRegedit4).find("\"two\\r\\nlines\\x01\"="),
+            std::string::npos);
 }
 
 // Names a reader could take for something else, and every kind of data.

@@ -210,7 +210,7 @@ TEST_F(ProfileTransferTest, CharacterWithNoByteBecomesAQuestionMarkAndTheLineSay
                           Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
                                 "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\r\n"
                                 "@=\"Lab ") +
-                          std::string("\xAC\x20", 2) + Utf16("\"\r\n"));
+                          std::string("\xA9\x03", 2) + Utf16("\"\r\n"));
   const TransferReport report = ImportProfiles(file.c_str(), false);
   EXPECT_EQ(report.output, (std::vector<std::string>{
                                "imported \"Lab ?\" (1 character with no single-byte form became ?)"}));
