@@ -2,6 +2,7 @@
 
 #include "engine/data_backlog.h"
 #include "engine/engine_sinks.h"
+#include "engine/run_records.h"
 
 NumberedArray<ChannelRecord, kChannelCount> Channels;
 int16_t TickChannel = 1;
@@ -31,4 +32,5 @@ void InitEngine() {
   LinkUp = false;
   InstallDefaultSinks();
   InitDataBacklogs();
+  ResetRunRecords();
 }

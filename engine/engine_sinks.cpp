@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/run_records.h"
+
 namespace {
 
 void DefaultSampleSink(int16_t, const char*, const char*, const char*, const char*) {}
@@ -24,4 +26,5 @@ RunStateSinkProc RunStateSink = DefaultRunStateSink;
 void InstallDefaultSinks() {
   EngineSinks = kDefaultSinks;
   RunStateSink = DefaultRunStateSink;
+  KeepRunRecords(false);
 }

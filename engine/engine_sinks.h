@@ -38,5 +38,6 @@ using RunStateSinkProc = void (*)(int16_t channel);
 extern RunStateSinkProc RunStateSink;
 
 // Puts the sinks that take their arguments and do nothing into every slot and
-// RunStateSink; the file sink's default takes every piece whole.
+// RunStateSink, and keeps no run records; the file sink's default takes every
+// piece whole.
 void InstallDefaultSinks();

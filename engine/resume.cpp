@@ -16,6 +16,7 @@
 #include "engine/hold_step.h"
 #include "engine/number_formats.h"
 #include "engine/run_control.h"
+#include "engine/run_records.h"
 #include "platform/log/event_log.h"
 
 namespace {
@@ -104,6 +105,7 @@ bool ResumeChannel(int16_t channel, const RunStateRecord& state, int64_t now) {
     record.hold = ResumeHoldOfStep(record, milliamps, ohms);
   }
   TakeDataFileName(record, state.dataFileName);
+  RecordRunResumed(channel, now, outage);
   ShowStep(channel, record);
   RunStateSink(channel);
   LogEvent(LogLevel::kInfo, "run",

@@ -9,8 +9,10 @@
 
 #include "engine/channel_table.h"
 #include "engine/engine_sinks.h"
+#include "engine/run_records.h"
 #include "engine/step_executor.h"
 #include "platform/log/event_log.h"
+#include "timebase/calendar.h"
 
 // The copy is made before the old one goes, so a name handed back from
 // GetDataFileName starts a new run into the same file.
@@ -66,6 +68,7 @@ bool StopChannel(int16_t channel) {
     return false;
   }
   record.running = false;
+  EndRunRecord(channel, EpochSecondsNow(), RunEnd::OperatorStop);
   RunStateSink(channel);
   LogEvent(LogLevel::kInfo, "run", "channel%d stopped at cycle %d, step %d", channel, record.cycle,
            record.currentStep);

@@ -16,6 +16,7 @@
 #include "engine/engine_sinks.h"
 #include "engine/hold_step.h"
 #include "engine/number_formats.h"
+#include "engine/run_records.h"
 #include "platform/log/event_log.h"
 #include "timebase/calendar.h"
 #include "timebase/number_text.h"
@@ -99,6 +100,7 @@ void WriteHeader(int16_t channel, ChannelRecord& record, int64_t now) {
   EngineSinks.StatusSink(started.text);
   record.cycle = 0;
   record.runStartTime = now;
+  BeginRunRecord(channel, now);
   RunStateChanged = true;
   LogEvent(LogLevel::kInfo, "run", "channel%d started into %s", channel,
            record.dataFileName.get());
@@ -147,6 +149,7 @@ Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now,
   EngineSinks.StepSink(channel, cycle.text, stepNumber.text);
   record.stepStartTime = now;
   record.nextSampleTime = now;
+  RecordStepBegun(channel);
   RunStateChanged = true;
   LogEvent(LogLevel::kInfo, "run", "channel%d: cycle %d, step %d (%s) began", channel, record.cycle,
            record.currentStep, StepKindName(step.kind));
@@ -283,6 +286,7 @@ bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage
         return true;
       case Stage::Halt:
         record.running = false;
+        EndRunRecord(channel, now, RunEnd::StopStep);
         RunStateChanged = true;
         LogEvent(LogLevel::kInfo, "run", "channel%d halted at cycle %d, step %d", channel,
                  record.cycle, record.currentStep);

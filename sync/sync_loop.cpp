@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/log/event_log.h"
+#include "platform/process/host_name.h"
 #include "sync/data_folders.h"
 #include "sync/database_link.h"
 #include "sync/database_schema.h"
@@ -53,11 +54,6 @@ void NoteLinkState(SyncState& state, LogLevel level, const std::string& text) {
     LogEvent(level, kLogPart, "database: %s", text.c_str());
     state.linkState = text;
   }
-}
-
-std::string HostName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  return gethostname(name, sizeof name - 1) == 0 && name[0] != '\0' ? name : "localhost";
 }
 
 bool Connect(SyncState& state, std::string& problem) {

@@ -7,6 +7,7 @@
 
 #include "engine/engine_sinks.h"
 #include "engine/file_sink.h"
+#include "engine/run_records.h"
 #include "platform/window/window.h"
 #include "settings/run_state.h"
 #include "ui/main_window_handle.h"
@@ -69,4 +70,5 @@ void StatusSink(const char* message) {
 void InstallUserInterfaceSinks() {
   EngineSinks = {SampleSink, StepSink, LinkSink, StatusSink, FileSink};
   RunStateSink = StoreRunState;
+  KeepRunRecords(true);
 }

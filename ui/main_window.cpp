@@ -11,6 +11,7 @@
 #include "buslink/bus_port.h"
 #include "buslink/word_transfer.h"
 #include "engine/run_control.h"
+#include "engine/run_records.h"
 #include "platform/log/event_log.h"
 #include "platform/process/process.h"
 #include "platform/serial/serial.h"
@@ -171,6 +172,7 @@ void StartRun(HWND window, int16_t channel) {
   if (!ChooseDataFile(window, path, fileTitle)) {
     return;
   }
+  PrepareRunRecord(channel, {ProfileSettings.name, ProfileSettings.name, "", RunCell{}});
   const int64_t now = EpochSecondsNow();
   if (!StartChannel(channel, path, now)) {
     ShowStartError(window);
@@ -251,9 +253,21 @@ void SwitchCurrentsOff(int16_t channelCount) {
   }
 }
 
+// Runs still in force stay kept for resuming; their records say why they
+// stopped here, until a resume takes that back.
+void RecordProgramExit(int16_t channelCount) {
+  const int64_t now = EpochSecondsNow();
+  for (int16_t channel = 1; channel <= channelCount; ++channel) {
+    if (Channels[channel].running) {
+      EndRunRecord(channel, now, RunEnd::ProgramExit);
+    }
+  }
+}
+
 LRESULT Destroy(const WindowRecord& record) {
   KillTimer(nullptr, RunTimerId);
   SwitchCurrentsOff(ProfileSettings.channelCount);
+  RecordProgramExit(ProfileSettings.channelCount);
   CloseBusPort();
   SaveProgramsInForce(record.text, 1, ProfileSettings.channelCount);
   return 0;

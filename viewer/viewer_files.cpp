@@ -11,26 +11,6 @@ constexpr Colour kFileColours[] = {
     {0.55, 0.20, 0.70}, {0.45, 0.30, 0.15}, {0.05, 0.60, 0.65}, {0.85, 0.20, 0.60},
 };
 
-// Whether every byte sequence of `text` is well-formed UTF-8.
-bool IsUtf8(const std::string& text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                             : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size() || (length == 2 && lead < 0xC2)) {
-      return false;
-    }
-    for (std::size_t next = 1; next < length; ++next) {
-      if ((static_cast<unsigned char>(text[at + next]) >> 6) != 0x2) {
-        return false;
-      }
-    }
-    at += length;
-  }
-  return true;
-}
-
 }  // namespace
 
 Colour FileColour(std::size_t index) {
@@ -38,7 +18,7 @@ Colour FileColour(std::size_t index) {
 }
 
 std::string DisplayText(const std::string& text) {
-  return IsUtf8(text) ? text : Utf8FromCodePage(text.c_str());
+  return AsUtf8(text);
 }
 
 std::string DisplayName(const std::string& path) {

@@ -105,6 +105,19 @@ std::string Utf8FromCodePage(const char* text) {
   return result;
 }
 
+std::string AsUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    unsigned codePoint = 0;
+    const int length = DecodeUtf8(bytes + at, text.size() - at, &codePoint);
+    if (length == 0) {
+      return Utf8FromCodePage(std::string(text).c_str());
+    }
+    at += static_cast<size_t>(length);
+  }
+  return std::string(text);
+}
+
 std::string CodePageFromUtf8(const char* text) {
   size_t replaced = 0;
   return CodePageFromUtf8(std::string_view(text), replaced);

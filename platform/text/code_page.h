@@ -17,6 +17,9 @@ bool CodePageByte(unsigned codePoint, char& byte);
 unsigned CodePageCharacter(unsigned char byte);
 
 std::string Utf8FromCodePage(const char* text);
+// `text` unchanged when it is well-formed UTF-8, else its bytes taken as code
+// page characters: the same text read right whichever the bytes came as.
+std::string AsUtf8(std::string_view text);
 // Characters beyond the code page become '?'; bytes that are not UTF-8 are
 // taken as code page characters.
 std::string CodePageFromUtf8(const char* text);

@@ -1,0 +1,147 @@
+// The run record's text: what is written reads back the same, a record from
+// elsewhere is read as far as it can be, times are exact UTC seconds, and a
+// writer killed at any moment leaves a whole record.
+#include "datafile/run_record.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+RunRecord FullRecord() {
+  RunRecord record;
+  record.telvorantVersion = "0.2.0";
+  record.station = "Lab A";
+  record.profile = "Lab A";
+  record.channel = 3;
+  record.dataFile = "/data/cell 03 \"x\".tlv";
+  record.startedAt = 1798871400;
+  record.program = "sample-rate 60\n1 charge current=500 upper=4200\n";
+  record.programChanges = {{1798875000, "sample-rate 30\n"}};
+  record.cell = {"NMC-0042", 2500.0, 45.5, "batch 7 \xC3\xA4"};
+  record.resumes = {{1798880000, 1234}};
+  record.cycle = 4;
+  record.step = 2;
+  record.endedAt = 1798890000;
+  record.endReason = "halted: Uw 4261 mV above the safety limit 4250 mV";
+  return record;
+}
+
+void ExpectSame(const RunRecord& a, const RunRecord& b) {
+  EXPECT_EQ(RunRecordText(a), RunRecordText(b));
+}
+
+TEST(RunRecordText, ReadsBackWhatItWrote) {
+  for (const RunRecord& record : {FullRecord(), RunRecord{}}) {
+    RunRecord read;
+    ASSERT_TRUE(ParseRunRecord(RunRecordText(record), read));
+    ExpectSame(read, record);
+  }
+  const std::string text = RunRecordText(FullRecord());
+  for (const char* key :
+       {"\"format\": 1", "\"started_at\": \"2027-01-02T06:30:00Z\"", "\"nominal_mAh\": 2500.0",
+        "\"mass_g\": 45.5", "\"outage_s\": 1234", "\"end_reason\": \"halted: Uw", "\"when\"",
+        "\"what\"", "\"at\"", "\"program_changes\"", "\"telvorant_version\"", "\"data_file\""}) {
+    EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
+  }
+  // A running run has neither end key; an unanswered cell value is null.
+  const std::string running = RunRecordText(RunRecord{});
+  EXPECT_EQ(running.find("ended_at"), std::string::npos);
+  EXPECT_NE(running.find("\"id\": null"), std::string::npos) << running;
+}
+
+TEST(RunRecordText, TakesWhatItKnowsAndLeavesTheRest) {
+  const struct {
+    const char* text;
+    bool parsed;
+    int channel;
+    const char* cellId;
+    bool ended;
+  } cases[] = {
+      {R"({"channel": 4, "later_key": {"x": [1, 2]}, "cell": {"id": "A1", "colour": "red"}})",
+       true, 4, "A1", false},
+      {R"({"channel": "4", "cell": "A1", "ended_at": 17})", true, 0, "", false},
+      {R"({"ended_at": "2027-01-02T06:30:00Z", "end_reason": "stop step"})", true, 0, "", true},
+      {R"({"ended_at": "2027-01-02 06:30:00"})", true, 0, "", false},
+      {R"({"cell": {"id": null, "nominal_mAh": null}})", true, 0, "", false},
+      {R"([1, 2, 3])", false, 0, "", false},
+      {R"({"channel": 4)", false, 0, "", false},
+      {"", false, 0, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    RunRecord record;
+    ASSERT_EQ(ParseRunRecord(c.text, record), c.parsed);
+    if (!c.parsed) continue;
+    EXPECT_EQ(record.channel, c.channel);
+    EXPECT_EQ(record.cell.id, c.cellId);
+    EXPECT_EQ(record.Ended(), c.ended);
+    EXPECT_FALSE(record.cell.nominalMah.has_value());
+  }
+}
+
+TEST(RunRecordTime, IsoUtcSecondsBothWays) {
+  const struct {
+    int64_t seconds;
+    const char* text;
+  } cases[] = {
+      {0, "1970-01-01T00:00:00Z"},
+      {951782400, "2000-02-29T00:00:00Z"},
+      {2147483648, "2038-01-19T03:14:08Z"},
+      {1798871400, "2027-01-02T06:30:00Z"},
+      {1735689599, "2024-12-31T23:59:59Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(UtcText(c.seconds), c.text);
+    int64_t read = -1;
+    ASSERT_TRUE(ParseUtcText(c.text, read));
+    EXPECT_EQ(read, c.seconds);
+  }
+  for (const char* bad : {"2027-02-29T00:00:00Z", "2027-01-02T24:00:00Z", "2027-01-02T06:30:00",
+                          "2027-01-02t06:30:00Z", "2027-1-02T06:30:00Z", "2027-01-02T06:30:00+01"}) {
+    SCOPED_TRACE(bad);
+    int64_t read = 0;
+    EXPECT_FALSE(ParseUtcText(bad, read));
+  }
+}
+
+TEST(RunRecordFile, KilledWriterLeavesAWholeRecordAndMissingIsNoProblem) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("telvorant_record_kill_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "cell.tlv.json").string();
+  RunRecord record;
+  std::string problem;
+  EXPECT_EQ(ReadRunRecord(path, record, &problem), RunRecordRead::Missing);
+
+  RunRecord small;
+  small.channel = 1;
+  RunRecord large = FullRecord();
+  large.program = std::string(200000, 'x');
+  ASSERT_TRUE(WriteRunRecord(path, small, &problem)) << problem;
+  std::mt19937 random(7);
+  for (int round = 0; round < 25; ++round) {
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      std::string ignored;
+      for (int n = 0;; ++n) WriteRunRecord(path, n % 2 == 0 ? large : small, &ignored);
+    }
+    usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    SCOPED_TRACE(round);
+    ASSERT_EQ(ReadRunRecord(path, record, &problem), RunRecordRead::Read) << problem;
+    EXPECT_TRUE(record.channel == 1 || record.channel == 3);
+    EXPECT_EQ(record.program.size(), record.channel == 3 ? 200000u : 0u);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
