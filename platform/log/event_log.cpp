@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "platform/files/folder_of.h"
 #include "platform/files/user_folders.h"
@@ -23,7 +24,11 @@ constexpr off_t kRotateAtBytes = 1 << 20;
 constexpr int kOldFilesKept = 3;
 constexpr size_t kLineCapacity = 1024;
 constexpr mode_t kFileMode = 0600;
+constexpr char kDefaultProgram[] = "telvorant";
 
+// The station thread and the windows' thread both log; a line is written
+// whole under this lock, and the file is opened and rotated under it.
+std::mutex logLock;
 std::string logPath;
 bool pathChosen = false;
 int logFd = -1;
@@ -84,21 +89,28 @@ size_t FormatTimeAndLevel(char* line, LogLevel level, const char* part) {
   return length + static_cast<size_t>(more > 0 ? more : 0);
 }
 
-}  // namespace
-
-void SetEventLogPath(const char* path, const char* program) {
+void ChooseLogPath(const char* path, const char* program) {
   CloseLogFile();
   logPath = path != nullptr ? std::string(path) : DefaultLogPath(program);
   pathChosen = true;
 }
 
+}  // namespace
+
+void SetEventLogPath(const char* path, const char* program) {
+  const std::lock_guard<std::mutex> hold(logLock);
+  ChooseLogPath(path, program);
+}
+
 std::string EventLogPath() {
-  if (!pathChosen) SetEventLogPath(nullptr);
+  const std::lock_guard<std::mutex> hold(logLock);
+  if (!pathChosen) ChooseLogPath(nullptr, kDefaultProgram);
   return logPath;
 }
 
 void LogEvent(LogLevel level, const char* part, const char* format, ...) {
-  if (!pathChosen) SetEventLogPath(nullptr);
+  const std::lock_guard<std::mutex> hold(logLock);
+  if (!pathChosen) ChooseLogPath(nullptr, kDefaultProgram);
   if (logFd < 0) logFd = OpenLogFile();
   if (logFd < 0) return;
   RotateWhenFull();
