@@ -20,8 +20,11 @@
 // start within 14 cycles, wherever the card was. The cut-short word finished
 // by those 1 bits has bit 11 set and, unless it was already an address word,
 // a kind no word has, so the card ignores it.
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "platform/clock/clock.h"
 #include "platform/last_error.h"
 #include "platform/serial/serial.h"
 #include "sim/station_card.h"
@@ -32,6 +35,26 @@ constexpr int kWordCycles = 14;
 constexpr int kFirstAnswerCycle = 2;  // carries bit 7 of the answer byte
 constexpr int kLastAnswerCycle = 9;   // carries bit 0
 constexpr int kFirstDataCycle = 3;    // carries bit 0 of the word
+
+// Below a millisecond a sleep overshoots by more than the cost itself.
+constexpr int kShortestSleptCost = 1000;
+constexpr long long kNanosecondsPerMicrosecond = 1000;
+
+int LineCostMicroseconds = 0;
+
+void PayLineCost() {
+  if (LineCostMicroseconds == 0) {
+    return;
+  }
+  if (LineCostMicroseconds >= kShortestSleptCost) {
+    std::this_thread::sleep_for(std::chrono::microseconds(LineCostMicroseconds));
+    return;
+  }
+  const long long end =
+      MonotonicNanoseconds() + LineCostMicroseconds * kNanosecondsPerMicrosecond;
+  while (MonotonicNanoseconds() < end) {
+  }
+}
 
 void StartIdleCycle(CardBus& bus) {
   bus.cycle = 0;
@@ -122,14 +145,17 @@ class SimulatorPortDevice : public PortDevice {
   SimulatorPortDevice& operator=(const SimulatorPortDevice&) = delete;
 
   bool SetDtr(bool asserted) override {
+    PayLineCost();
     SimStation.bus.dataAsserted = asserted;
     return true;
   }
   bool SetRts(bool asserted) override {
+    PayLineCost();
     DriveClock(asserted);
     return true;
   }
   bool ModemStatus(DWORD& status) override {
+    PayLineCost();
     status = ReadCardLines();
     return true;
   }
@@ -152,6 +178,12 @@ void PowerUpCardBus() {
   bus = CardBus{};
   bus.clockHigh = clockHigh;
   bus.dataAsserted = dataAsserted;
+}
+
+void SetSimLineCost(int microseconds) {
+  LineCostMicroseconds = microseconds < 0                    ? 0
+                         : microseconds > kHighestSimLineCost ? kHighestSimLineCost
+                                                              : microseconds;
 }
 
 void AttachStationSimulator(int portNumber) {

@@ -102,6 +102,13 @@ void SimReplug();
 void SimUnplugAfterCycles(long long cycles);
 void SetSimFaults(const SimFaults& faults);
 
+// The most a modem-line call may be made to cost: a tenth of a second.
+inline constexpr int kHighestSimLineCost = 100000;
+// Makes every modem-line call of the card take `microseconds` (0 to
+// kHighestSimLineCost), as a real port's does: a 16550 about 22, a USB adapter
+// about 1000. Kept across resets; 0 costs nothing.
+void SetSimLineCost(int microseconds);
+
 // Channels are numbered 1..kSimChannelCount.
 SimBatteryReading SimBatteryState(int channel);
 // Sets a cell's state directly (the RC pair's voltage included).

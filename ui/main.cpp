@@ -23,7 +23,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: telvorant [--simulate[=COMn]] [--sim-speed N] [--registry FILE] "
+    "usage: telvorant [--simulate[=COMn]] [--sim-speed N] [--sim-line-cost MICROSECONDS] "
+    "[--registry FILE] "
     "[--demo-profile=FOLDER] [--log FILE] [--help] [--version] "
     "[--import-profiles FILE [--replace] | --export-profiles[=REGEDIT4] FILE [NAME...]]";
 constexpr int kUsageError = 2;
@@ -35,6 +36,7 @@ constexpr double kHighestSimSpeed = 10000.0;
 struct CommandLine {
   int simulatedPort = 0;  // 0: no simulator
   double simSpeed = 0.0;  // 0: real time
+  int simLineCost = 0;    // microseconds a simulated modem-line call takes
   const char* registryFile = nullptr;
   const char* demoDataFolder = nullptr;
   const char* logFile = nullptr;
@@ -86,6 +88,18 @@ bool TakeSimulate(const char* value, CommandLine& line) {
 }
 
 bool TakeSimSpeed(const char* value, CommandLine& line) { return ReadSpeed(value, line.simSpeed); }
+
+// Digits only, 0 to the simulator's highest cost.
+bool TakeSimLineCost(const char* value, CommandLine& line) {
+  long cost = 0;
+  const char* c = value;
+  for (; IsDigit(*c) && cost <= kHighestSimLineCost; ++c) {
+    cost = cost * 10 + (*c - '0');
+  }
+  if (c == value || *c != '\0' || cost > kHighestSimLineCost) return false;
+  line.simLineCost = static_cast<int>(cost);
+  return true;
+}
 
 bool TakeRegistry(const char* value, CommandLine& line) {
   line.registryFile = value;
@@ -164,6 +178,10 @@ constexpr Option kOptions[] = {
     {"--sim-speed", OptionValue::kRequired, "--sim-speed N",
      "with the simulator, run the clock N times faster (1 to 10000, decimals allowed)",
      "not a number from 1 to 10000", TakeSimSpeed},
+    {"--sim-line-cost", OptionValue::kRequired, "--sim-line-cost MICROSECONDS",
+     "make each modem-line call of the simulated card take that long, as a real port's does "
+     "(0 to 100000; a 16550 takes about 22, a USB adapter about 1000)",
+     "not a whole number from 0 to 100000", TakeSimLineCost},
     {"--registry", OptionValue::kRequired, "--registry FILE",
      "keep the profiles in FILE instead of ~/.config/telvorant/user.reg", "", TakeRegistry},
     {"--demo-profile", OptionValue::kRequired, "--demo-profile=FOLDER",
@@ -298,12 +316,19 @@ void PrintHelp() {
 void SetUpPorts(const CommandLine& line) {
   RegisterSimulatorPortKind();
   LoadPortsFile();
+  // A simulator the ports file names costs the same.
+  SetSimLineCost(line.simLineCost);
+  if (line.simLineCost > 0) {
+    LogEvent(LogLevel::kInfo, "start", "each simulated modem-line call takes %d us",
+             line.simLineCost);
+  }
   if (line.simulatedPort != 0) {
     ResetStationSimulator();
     AttachStationSimulator(line.simulatedPort);
     if (line.simSpeed > 0.0) {
       SetWallClockSpeed(line.simSpeed);
     }
+
     LogEvent(LogLevel::kInfo, "start", "station simulator on COM%d, clock %g times faster",
              line.simulatedPort, line.simSpeed > 0.0 ? line.simSpeed : 1.0);
   }

@@ -63,7 +63,8 @@ TEST_F(CommandLineTest, HelpListsEveryOptionOnItsOwnLine) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind(kUsageStart, 0), 0u) << run.out;
-  for (const char* option : {"--simulate[=COMn] ", "--sim-speed N ", "--registry FILE ",
+  for (const char* option : {"--simulate[=COMn] ", "--sim-speed N ", "--sim-line-cost MICROSECONDS ",
+                             "--registry FILE ",
                              "--demo-profile=FOLDER ", "--log FILE ", "--help ", "--version ",
                              "--import-profiles FILE ", "--replace ",
                              "--export-profiles[=REGEDIT4] FILE [NAME...] "}) {
@@ -118,6 +119,21 @@ TEST_F(CommandLineTest, SimSpeedTakesWholeOrDecimalNumbersFromOneToTenThousand) 
     const ProgramRun run = Run(std::string("--simulate --sim-speed=") + speed);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("not a number from 1 to 10000"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(CommandLineTest, SimLineCostTakesWholeMicrosecondsUpToATenthOfASecond) {
+  for (const char* cost : {"0", "22", "1000", "100000", "000022"}) {
+    SCOPED_TRACE(cost);
+    EXPECT_EQ(Run(std::string("--simulate --sim-line-cost ") + cost).status, 1);
+  }
+  for (const char* cost : {"100001", "99999999999999999999", "-1", "+22", "2.5", "22us", "' 22'",
+                           "0x16", "''"}) {
+    SCOPED_TRACE(cost);
+    const ProgramRun run = Run(std::string("--simulate --sim-line-cost=") + cost);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(FirstLine(run.err).rfind("telvorant: --sim-line-cost=", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(": not a whole number from 0 to 100000\n"), std::string::npos);
   }
 }
 
