@@ -20,7 +20,7 @@
 #include "buslink/register_frames.h"
 #include "buslink/word_transfer.h"
 #include "platform/serial/serial.h"
-#include "platform/serial/tty_port_device.h"
+#include "platform/linux/serial/tty_port_device.h"
 #include "sim/station_simulator.h"
 
 #ifdef TELVORANT_BENCH_LIBSERIALPORT

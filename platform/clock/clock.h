@@ -4,32 +4,12 @@
 
 #include <functional>
 
-#include "platform/win_types.h"
+#include "win32/clock.h"
 
-struct SYSTEMTIME {
-  WORD wYear;
-  WORD wMonth;
-  WORD wDayOfWeek;  // 0 = Sunday
-  WORD wDay;
-  WORD wHour;
-  WORD wMinute;
-  WORD wSecond;
-  WORD wMilliseconds;
-};
-using LPSYSTEMTIME = SYSTEMTIME*;
-
-// Milliseconds since an arbitrary start, wrapping at 2^32.
-DWORD GetTickCount();
-// Suspends the thread for at least `milliseconds`.
-void Sleep(DWORD milliseconds);
 // Nanoseconds of the system's monotonic clock since an arbitrary start. Always
 // the real clock, whatever the test clock does: busy waits measure themselves
 // by it.
 long long MonotonicNanoseconds();
-// The current time in UTC.
-void GetSystemTime(LPSYSTEMTIME time);
-// The current time in the local time zone.
-void GetLocalTime(LPSYSTEMTIME time);
 
 // --- Injection points (never used by the program's own logic) ---
 

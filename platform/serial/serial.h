@@ -7,24 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/win_types.h"
-
-// EscapeCommFunction codes.
-inline constexpr DWORD SETRTS = 3;
-inline constexpr DWORD CLRRTS = 4;
-inline constexpr DWORD SETDTR = 5;
-inline constexpr DWORD CLRDTR = 6;
-
-// GetCommModemStatus bits.
-inline constexpr DWORD MS_CTS_ON = 0x0010;
-inline constexpr DWORD MS_DSR_ON = 0x0020;
-
-// Sets or clears DTR or RTS on an open port; one device operation, no other.
-// FALSE when the line could not be changed, GetLastError saying why.
-BOOL EscapeCommFunction(HANDLE port, DWORD function);
-// Reads CTS and DSR; a failed read yields 0 (all lines off) and FALSE,
-// GetLastError saying why.
-BOOL GetCommModemStatus(HANDLE port, LPDWORD modemStatus);
+#include "win32/serial.h"
 
 // One open port's lines. The tty backend, the station simulator and the
 // tests' scripted cards implement it; closing the port destroys the device.
@@ -82,7 +65,8 @@ void RegisterPortDeviceKind(const std::string& kind, PortOpener opener);
 bool LoadPortsFile(const std::string& path = {});
 
 // Opens the tty at `path` exclusively without touching its line settings (the
-// device class, with its descriptor for tests, is in tty_port_device.h); null
+// Linux device class, with its descriptor for tests, is in
+// platform/linux/serial/tty_port_device.h); null
 // when it cannot be opened or is in use, the last error saying why. The device
 // opens `path` again when its descriptor dies (an adapter unplugged, or
 // another device node put at the path).

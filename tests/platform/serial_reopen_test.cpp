@@ -15,7 +15,7 @@
 
 #include "platform/last_error.h"
 #include "platform/serial/serial.h"
-#include "platform/serial/tty_port_device.h"
+#include "platform/linux/serial/tty_port_device.h"
 
 namespace {
 

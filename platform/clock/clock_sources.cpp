@@ -1,12 +1,13 @@
 // The tick counter, sleep and the wall clock (UTC and local), each with the
 // source a test or the simulated demo put behind it: the real clocks, a test
-// clock moved by hand, a scripted tick counter, and a faster wall clock.
+// clock moved by hand, a scripted tick counter, and a faster wall clock. The
+// system's own clocks come from platform/<system>/clock.
 #include "platform/clock/clock.h"
 
-#include <cerrno>
 #include <cmath>
-#include <ctime>
 #include <utility>
+
+#include "platform/clock/system_clock.h"
 
 namespace {
 
@@ -36,18 +37,12 @@ TestClockState testClock;
 SpedWallClock spedWallClock;
 std::function<DWORD()> scriptedTicks;
 
-long long MillisecondsOf(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 long long RealWallClockMilliseconds() {
   if (spedWallClock.factor == 1.0) {
-    return MillisecondsOf(CLOCK_REALTIME) + spedWallClock.offsetMilliseconds;
+    return SystemWallMilliseconds() + spedWallClock.offsetMilliseconds;
   }
   const double passed =
-      static_cast<double>(MillisecondsOf(CLOCK_MONOTONIC) - spedWallClock.anchorMonotonic);
+      static_cast<double>(SystemMonotonicMilliseconds() - spedWallClock.anchorMonotonic);
   return spedWallClock.anchorWall + std::llround(passed * spedWallClock.factor);
 }
 
@@ -70,14 +65,14 @@ void FillTime(const tm& fields, long long milliseconds, LPSYSTEMTIME time) {
 void FillUtcTime(long long milliseconds, LPSYSTEMTIME time) {
   const time_t seconds = static_cast<time_t>(FloorDivide(milliseconds, 1000));
   tm fields{};
-  gmtime_r(&seconds, &fields);
+  UtcFields(seconds, fields);
   FillTime(fields, milliseconds, time);
 }
 
 void FillLocalTime(long long milliseconds, LPSYSTEMTIME time) {
   const time_t seconds = static_cast<time_t>(FloorDivide(milliseconds, 1000));
   tm fields{};
-  localtime_r(&seconds, &fields);
+  LocalFields(seconds, fields);
   FillTime(fields, milliseconds, time);
 }
 
@@ -92,31 +87,14 @@ DWORD GetTickCount() {
     case TickSource::Real:
       break;
   }
-  return static_cast<DWORD>(MillisecondsOf(CLOCK_MONOTONIC));
+  return static_cast<DWORD>(SystemMonotonicMilliseconds());
 }
 
 void Sleep(DWORD milliseconds) {
   if (wallSource == WallSource::Test || milliseconds == 0) {
     return;
   }
-  // An absolute deadline, so a signal that interrupts the sleep never
-  // shortens it.
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += static_cast<time_t>(milliseconds / 1000);
-  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
-  if (deadline.tv_nsec >= 1000000000) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000;
-  }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
-}
-
-long long MonotonicNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  SystemSleep(milliseconds);
 }
 
 long long WallClockMilliseconds() {
@@ -145,9 +123,9 @@ void SetWallClockSpeed(double factor) {
   // Re-anchor at the time shown now, so the change never makes the clock jump.
   const long long shownNow = RealWallClockMilliseconds();
   spedWallClock.factor = factor;
-  spedWallClock.offsetMilliseconds = shownNow - MillisecondsOf(CLOCK_REALTIME);
+  spedWallClock.offsetMilliseconds = shownNow - SystemWallMilliseconds();
   spedWallClock.anchorWall = shownNow;
-  spedWallClock.anchorMonotonic = MillisecondsOf(CLOCK_MONOTONIC);
+  spedWallClock.anchorMonotonic = SystemMonotonicMilliseconds();
 }
 
 void UseTestClock(long long utcStartMilliseconds, DWORD tickStart, int localOffsetMinutes) {

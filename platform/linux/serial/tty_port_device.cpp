@@ -1,7 +1,7 @@
 // The real serial port's device: the tty opened under an advisory lock and
 // TIOCEXCL, the modem lines through ioctls, and the path opened again once
 // when the node behind the descriptor has gone (a USB adapter pulled out).
-#include "platform/serial/tty_port_device.h"
+#include "platform/linux/serial/tty_port_device.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
-#include "platform/registry/store_file.h"
+#include "platform/linux/registry/store_file.h"
 
 namespace {
 

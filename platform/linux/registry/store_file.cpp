@@ -1,6 +1,6 @@
 // The store file: location, kind and owner, lock, change detection, atomic
 // rewrite, and moving aside a damaged file.
-#include "platform/registry/store_file.h"
+#include "platform/linux/registry/store_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
