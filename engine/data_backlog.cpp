@@ -62,7 +62,7 @@ SinkText ChannelWord(int16_t channel) {
 
 void ShowFailure(int16_t channel, const Backlog& backlog) {
   SinkText text = ChannelWord(channel);
-  AppendWord(text, ": data not written: ");
+  AppendWord(text, kDataNotWrittenWords);
   AppendWord(text, std::strerror(backlog.error));
   if (backlog.droppedRows > 0) {
     AppendWord(text, ", ");
@@ -89,7 +89,7 @@ void ReportRecovery(int16_t channel, Backlog& backlog, const char* fileName) {
   }
   backlog.failing = false;
   SinkText text = ChannelWord(channel);
-  AppendWord(text, ": data written again");
+  AppendWord(text, kDataWrittenAgainWords);
   if (backlog.droppedRows > 0) {
     AppendWord(text, ", ");
     AppendPlain(text, backlog.droppedRows);

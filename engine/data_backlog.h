@@ -13,6 +13,11 @@
 // about 42,000 rows, more than 1 MiB of their text.
 inline constexpr size_t kBacklogBytes = size_t{1} << 20 | size_t{1} << 18;
 
+// What the status texts of a failing and a recovered file say after
+// "channel" and its number; the windows' side tells the notices of them.
+inline constexpr char kDataNotWrittenWords[] = ": data not written: ";
+inline constexpr char kDataWrittenAgainWords[] = ": data written again";
+
 enum class PieceKind : uint8_t {
   Header,  // the run's first piece, which makes the file anew
   Line,    // the rest of the header, cycle and step lines: never dropped

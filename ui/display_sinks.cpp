@@ -12,6 +12,7 @@
 #include "settings/run_state.h"
 #include "ui/main_window_handle.h"
 #include "ui/main_window_ids.h"
+#include "ui/run_notices.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
 
@@ -61,10 +62,12 @@ void LinkSink(bool up, const char* portName) {
   SendDlgItemMessageA(MainWindowHandle, kLinkPictureId, STM_SETICON,
                       reinterpret_cast<WPARAM>(icon), 0);
   SetStatusText(kStatusPartPort, portName);
+  NoticeLinkChange(up, portName);
 }
 
 void StatusSink(const char* message) {
   SetStatusText(kStatusPartMessage, message);
+  NoticeStatusText(message);
 }
 
 void InstallUserInterfaceSinks() {

@@ -8,9 +8,11 @@
 void SampleSink(int16_t channel, const char* t, const char* i, const char* uc, const char* uw);
 // Cells Cycle and Step of the channel's row.
 void StepSink(int16_t channel, const char* cycle, const char* step);
-// The link picture, then the port name in part 1 of the status bar.
+// The link picture, then the port name in part 1 of the status bar; the
+// notices hear of it.
 void LinkSink(bool up, const char* portName);
-// Part 2 of the status bar.
+// Part 2 of the status bar; the notices hear of a data file failing and
+// written again.
 void StatusSink(const char* message);
 
 // Puts these four sinks and the data-file sink into the engine's slots, and

@@ -1,5 +1,8 @@
 // The telvorant program: the command line, the log, the port map, the screen,
 // then the user interface's own start-up.
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "settings/profile_transfer.h"
 #include "sim/station_simulator.h"
 #include "telvorant_version.h"
+#include "notify/notices.h"
 #include "ui/demo_profile.h"
 #include "ui/shared_resources.h"
 #include "ui/startup.h"
@@ -25,7 +29,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: telvorant [--simulate[=COMn]] [--sim-speed N] [--sim-line-cost MICROSECONDS] "
     "[--registry FILE] "
-    "[--demo-profile=FOLDER] [--log FILE] [--help] [--version] "
+    "[--demo-profile=FOLDER] [--log FILE] [--test-notify] [--help] [--version] "
     "[--import-profiles FILE [--replace] | --export-profiles[=REGEDIT4] FILE [NAME...]]";
 constexpr int kUsageError = 2;
 constexpr int kDefaultSimulatedPort = 1;
@@ -42,6 +46,7 @@ struct CommandLine {
   const char* logFile = nullptr;
   bool help = false;
   bool version = false;
+  bool testNotify = false;
   const char* importFile = nullptr;
   bool replace = false;
   bool exportRequested = false;
@@ -126,6 +131,11 @@ bool TakeVersion(const char*, CommandLine& line) {
   return true;
 }
 
+bool TakeTestNotify(const char*, CommandLine& line) {
+  line.testNotify = true;
+  return true;
+}
+
 bool TakeImportProfiles(const char* value, CommandLine& line) {
   line.importFile = value;
   return value[0] != '\0';
@@ -189,6 +199,9 @@ constexpr Option kOptions[] = {
      "no folder named", TakeDemoProfile},
     {"--log", OptionValue::kRequired, "--log FILE",
      "write the event log to FILE, or to standard error with -", "no file named", TakeLog},
+    {"--test-notify", OptionValue::kNone, "--test-notify",
+     "send one test notice every way notify.conf sets, say for each whether it went out, and exit",
+     "", TakeTestNotify},
     {"--help", OptionValue::kNone, "--help", "show these options and exit", "", TakeHelp},
     {"--version", OptionValue::kNone, "--version", "show the version and exit", "", TakeVersion},
     {"--import-profiles", OptionValue::kRequired, "--import-profiles FILE",
@@ -228,6 +241,9 @@ bool CheckTransfer(const CommandLine& line) {
   }
   if (line.exportRequested && line.exportFile == nullptr) {
     return UsageProblem("--export-profiles needs a file");
+  }
+  if (line.testNotify && (line.importFile != nullptr || line.exportRequested)) {
+    return UsageProblem("--test-notify goes with no other action");
   }
   return true;
 }
@@ -343,6 +359,85 @@ bool SelectScreen() {
   return true;
 }
 
+// The program's end waits this long at most for notices not yet sent.
+constexpr std::chrono::seconds kNoticeFlushLimit{10};
+
+std::string EventList(NoticeEventSet events) {
+  if (events == kAllNoticeEvents) return "all";
+  std::string list;
+  for (int event = 0; event < kNoticeEventCount; ++event) {
+    if ((events & EventBit(static_cast<NoticeEvent>(event))) != 0) {
+      list += (list.empty() ? "" : ", ") +
+              std::string(NoticeEventName(static_cast<NoticeEvent>(event)));
+    }
+  }
+  return list;
+}
+
+// The notify.conf in force; a refused one says why on standard error and in
+// the log.
+NotifyConfigReading ReadNotices() {
+  NotifyConfigReading reading = ReadNotifyConfig(NotifyConfigPath());
+  if (reading.status == NotifyConfigStatus::kRefused) {
+    std::fprintf(stderr, "telvorant: %s\n", reading.problem.c_str());
+    LogEvent(LogLevel::kError, "notify", "%s", reading.problem.c_str());
+  }
+  return reading;
+}
+
+// Notices only where notify.conf sets a way out; else no thread and nothing
+// loaded.
+void StartConfiguredNotices() {
+  const NotifyConfigReading reading = ReadNotices();
+  const NotifyConfig& config = reading.config;
+  if (reading.status != NotifyConfigStatus::kRead || !StartNotices(config)) return;
+  if (config.desktop.configured) {
+    LogEvent(LogLevel::kInfo, "notify", "desktop notices of %s",
+             EventList(config.desktop.events).c_str());
+  }
+  if (config.hook.configured) {
+    LogEvent(LogLevel::kInfo, "notify", "hook %s for %s", config.hook.command.c_str(),
+             EventList(config.hook.events).c_str());
+  }
+  if (config.mail.configured) {
+    LogEvent(LogLevel::kInfo, "notify", "mail through %s to %zu recipients for %s",
+             config.mail.url.c_str(), config.mail.to.size(), EventList(config.mail.events).c_str());
+  }
+}
+
+std::string HostName() {
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? name : "this station";
+}
+
+// Without a display unless the desktop is a way out.
+int RunTestNotify() {
+  const NotifyConfigReading reading = ReadNotices();
+  if (reading.status == NotifyConfigStatus::kRefused) return EXIT_FAILURE;
+  const NotifyConfig& config = reading.config;
+  if (!AnyWayConfigured(config)) {
+    const std::string path = NotifyConfigPath();
+    std::fprintf(stderr, "telvorant: %s %s\n", path.empty() ? "notify.conf" : path.c_str(),
+                 reading.status == NotifyConfigStatus::kAbsent ? "does not exist"
+                                                               : "sets no way for notices");
+    return EXIT_FAILURE;
+  }
+  const std::string text = "telvorant on " + HostName() + ": a test notice (--test-notify)";
+  int failures = 0;
+  for (const WayOutcome& outcome : DeliverEveryWay(config, {NoticeEvent::kTest, 0, text, 1})) {
+    if (outcome.result.delivered) {
+      std::printf("%s: delivered\n", outcome.way);
+    } else {
+      std::printf("%s: not delivered: %s\n", outcome.way, outcome.result.reason.c_str());
+      ++failures;
+    }
+    LogEvent(outcome.result.delivered ? LogLevel::kInfo : LogLevel::kWarning, "notify",
+             "test notice by %s: %s", outcome.way,
+             outcome.result.delivered ? "delivered" : outcome.result.reason.c_str());
+  }
+  return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
 // Without a display and without the user interface.
 int RunProfileTransfer(const CommandLine& line) {
   const TransferReport report =
@@ -365,6 +460,9 @@ int Run(const CommandLine& line) {
   if (line.importFile != nullptr || line.exportRequested) {
     return RunProfileTransfer(line);
   }
+  if (line.testNotify) {
+    return RunTestNotify();
+  }
   SetUpPorts(line);
   if (!SelectScreen()) {
     return EXIT_FAILURE;
@@ -372,7 +470,10 @@ int Run(const CommandLine& line) {
   RegisterProgramIconResources();
   // The desktop's logout or reboot must not leave the currents on.
   QuitOnTerminationSignals();
-  return RunProgram() == kStartFailed ? EXIT_FAILURE : EXIT_SUCCESS;
+  StartConfiguredNotices();
+  const int quitCode = RunProgram();
+  StopNotices(kNoticeFlushLimit);
+  return quitCode == kStartFailed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/error_counters_window.h"
 #include "ui/program_setup_window.h"
 #include "ui/resume_offer.h"
+#include "ui/run_notices.h"
 #include "ui/run_tick.h"
 #include "ui/window_record.h"
 
@@ -175,14 +176,22 @@ void StartRun(HWND window, int16_t channel) {
   PrepareRunRecord(channel, {ProfileSettings.name, ProfileSettings.name, "", RunCell{}});
   const int64_t now = EpochSecondsNow();
   if (!StartChannel(channel, path, now)) {
+    NoticeChannelHalted(channel, "its start failed: the run stopped within its first service");
     ShowStartError(window);
     return;
   }
   ShowRunning(window, channel, fileTitle);
 }
 
+std::string WhereInRun(int16_t channel) {
+  return "cycle " + std::to_string(Channels[channel].cycle) + ", step " +
+         std::to_string(Channels[channel].currentStep);
+}
+
 void StopRun(HWND window, int16_t channel) {
-  StopChannel(channel);
+  if (StopChannel(channel)) {
+    NoticeRunEnded(channel, "by the operator's Stop (" + WhereInRun(channel) + ")");
+  }
   const HWND button = StartButton(window, channel);
   SendMessageA(button, BM_SETSTATE, FALSE, 0);
   EnableWindow(button, TRUE);
@@ -266,6 +275,7 @@ void RecordProgramExit(int16_t channelCount) {
 
 LRESULT Destroy(const WindowRecord& record) {
   KillTimer(nullptr, RunTimerId);
+  NoticeSignalExit();
   SwitchCurrentsOff(ProfileSettings.channelCount);
   RecordProgramExit(ProfileSettings.channelCount);
   CloseBusPort();

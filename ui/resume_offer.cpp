@@ -12,6 +12,7 @@
 #include "settings/profile_store.h"
 #include "settings/run_state.h"
 #include "timebase/calendar.h"
+#include "ui/run_notices.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ void OfferResume(HWND window, ShowResumedProc showResumed) {
     answer = MessageBoxA(window, refusals.c_str(), kResumeTitle, MB_OK | MB_ICONWARNING);
   } else {
     const std::string text = refusals.empty() ? offer : offer + "\n" + refusals;
+    NoticeResumeWaiting(offer);
     answer = MessageBoxA(window, text.c_str(), kResumeTitle, MB_YESNO | MB_ICONQUESTION);
+    NoticeResumeAnswered();
   }
   // A box closed without an answer: the program is ending, and the saved
   // runs wait for the next start.

@@ -1,5 +1,7 @@
 #include "ui/run_tick.h"
 
+#include <string>
+
 #include "engine/channel_table.h"
 #include "engine/number_formats.h"
 #include "engine/step_executor.h"
@@ -9,6 +11,7 @@
 #include "timebase/calendar.h"
 #include "ui/main_window_handle.h"
 #include "ui/main_window_ids.h"
+#include "ui/run_notices.h"
 
 namespace {
 
@@ -30,6 +33,12 @@ void ReportHalt(int16_t channel) {
   AppendPlain(halted, channel);
   AppendWord(halted, " halted");
   ShowStatus(kStatusPartMessage, halted.text);
+  const ChannelRecord& record = Channels[channel];
+  const std::string where =
+      "cycle " + std::to_string(record.cycle) + ", step " + std::to_string(record.currentStep);
+  NoticeRunEnded(channel, record.steps[record.currentStep].kind == StepKind::Stop
+                              ? "at its Stop step (" + where + ")"
+                              : "at " + where + ": its program would never rest");
 }
 
 void ShowPassTime(DWORD time) {

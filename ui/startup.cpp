@@ -9,6 +9,7 @@
 #include "ui/display_sinks.h"
 #include "ui/main_window_handle.h"
 #include "ui/profile_list_window.h"
+#include "ui/run_notices.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
 
@@ -20,6 +21,7 @@ void InitSubsystems() {
   InitSampleFilters();
   InitProfileSettings();
   MainWindowHandle = nullptr;
+  ResetRunNotices();
 }
 
 int RunMessageLoop() {

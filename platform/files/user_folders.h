@@ -14,3 +14,6 @@ bool CreatePrivateFolders(const std::string& folder);
 // `$XDG_STATE_HOME/telvorant`, or `~/.local/state/telvorant` where that is
 // not an absolute path; empty without a home folder either.
 std::string TelvorantStateFolder();
+// `$XDG_CONFIG_HOME/telvorant`, or `~/.config/telvorant` where that is not an
+// absolute path; empty without a home folder either.
+std::string TelvorantConfigFolder();

@@ -71,6 +71,10 @@ void QuitOnTerminationSignals() {
 
 bool TerminationSignalCaught() { return CaughtSignal != 0; }
 
+const char* TerminationSignalName() {
+  return CaughtSignal != 0 ? SignalName(CaughtSignal) : nullptr;
+}
+
 void EndOnTerminationSignal() {
   if (CaughtSignal == 0 || Ending) {
     return;

@@ -675,6 +675,8 @@ void PostQuitMessage(int exitCode);
 // destroys every top-level window, whose destruction posts the quit as usual.
 // A second signal changes nothing.
 void QuitOnTerminationSignals();
+// The name of the first of those signals caught ("SIGTERM"), or null.
+const char* TerminationSignalName();
 
 // Index 0 and up: the window's extra values (see RegisterClassExA); negative
 // indexes: GWL_STYLE, GWL_EXSTYLE, GWL_ID, GWLP_USERDATA.

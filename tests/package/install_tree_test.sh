@@ -19,7 +19,8 @@ fail() {
 
 for file in bin/telvorant bin/plotan \
   share/doc/telvorant/README.md share/doc/telvorant/LICENSE \
-  share/doc/telvorant/data-file-format.md share/mime/packages/telvorant.xml; do
+  share/doc/telvorant/data-file-format.md share/doc/telvorant/examples/notify.conf \
+  share/doc/telvorant/notifications.md share/mime/packages/telvorant.xml; do
   [ -s "$usr/$file" ] || fail "$file is not installed"
 done
 outside=$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)

@@ -39,3 +39,13 @@ std::string TelvorantStateFolder() {
   }
   return {};
 }
+
+std::string TelvorantConfigFolder() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+    return std::string(config) + "/telvorant";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    return std::string(home) + "/.config/telvorant";
+  }
+  return {};
+}
