@@ -202,7 +202,7 @@ bool IsGap(double samplePeriodSeconds, double fromSeconds, double toSeconds) {
           toSeconds - fromSeconds > kGapSamplePeriods * samplePeriodSeconds);
 }
 
-DataFileSummary SummariseDataFile(const DataFileContents& contents) {
+DataFileSummary SummariseDataFile(const DataFileContents& contents, bool runEnded) {
   DataFileSummary summary;
   summary.samplePeriodSeconds = SamplePeriodOf(contents);
   summary.steps.reserve(contents.steps.size());
@@ -213,5 +213,38 @@ DataFileSummary SummariseDataFile(const DataFileContents& contents) {
     summary.cycles.push_back(SummariseCycle(contents, summary, bounds));
     summary.gaps += summary.cycles.back().gaps;
   }
+  if (runEnded && !summary.cycles.empty()) {
+    summary.cycles.back().complete = true;
+  }
   return summary;
+}
+
+// Each row takes the one interval that ends at it: within its step a
+// trapezoid, at a step's first row the last row of the step before held
+// until it (CloseStep's rule); gaps and rows before the first step line
+// take nothing.
+void ForEachCumulativeRow(const DataFileContents& contents, double samplePeriodSeconds,
+                          const std::function<void(std::size_t row, const Capacity&)>& take) {
+  RawIntegrals total;
+  std::size_t nextStep = 0;
+  int stepOfRow = -1;
+  for (std::size_t row = 0; row < contents.rows.size(); ++row) {
+    const int stepBefore = stepOfRow;
+    while (nextStep < contents.steps.size() && contents.steps[nextStep].firstRow <= row) {
+      stepOfRow = static_cast<int>(nextStep++);
+    }
+    if (row > 0 && stepBefore >= 0) {
+      const DataRow& from = contents.rows[row - 1];
+      const DataRow& to = contents.rows[row];
+      const double seconds = static_cast<double>(to.elapsed) - from.elapsed;
+      if (!IsGap(samplePeriodSeconds, from.elapsed, to.elapsed)) {
+        if (stepBefore == stepOfRow) {
+          total.Add(from, to, seconds);
+        } else if (seconds > 0.0) {
+          total.Add(from, from, seconds);
+        }
+      }
+    }
+    take(row, total.AsCapacity());
+  }
 }

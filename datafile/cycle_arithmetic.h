@@ -21,10 +21,11 @@
 //   per cent; energy efficiency likewise with mWh. Neither exists for a cycle
 //   without charge.
 // - A cycle is complete once the next cycle's line follows it; the last cycle
-//   of a file is running.
+//   of a file is running, unless the run's record says the run ended.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "datafile/data_file.h"
@@ -85,4 +86,10 @@ inline bool HasFinalEfficiency(const CycleSummary& cycle) {
 // The rows at `fromSeconds` and `toSeconds` are too far apart, or out of
 // order, to be joined.
 bool IsGap(double samplePeriodSeconds, double fromSeconds, double toSeconds);
-DataFileSummary SummariseDataFile(const DataFileContents& contents);
+// `runEnded`: the run's record says it ended, so its last cycle is complete.
+DataFileSummary SummariseDataFile(const DataFileContents& contents, bool runEnded = false);
+// Charge and energy from the file's start to each row, in row order, by the
+// same integration as the summary: at the last row they are the totals of
+// all its steps.
+void ForEachCumulativeRow(const DataFileContents& contents, double samplePeriodSeconds,
+                          const std::function<void(std::size_t row, const Capacity&)>& take);

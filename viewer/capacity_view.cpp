@@ -22,7 +22,25 @@ struct FitBox {
   double highPercent = std::numeric_limits<double>::lowest();
 };
 
-void AddCycles(Picture& picture, const ViewerFile& file, bool alone, FitBox& fit) {
+struct UnitWords {
+  CapacityUnit unit;
+  const char* axis;
+  const char* missing;  // what a file left out lacks
+};
+constexpr UnitWords kUnitWords[] = {
+    {CapacityUnit::Mah, "capacity, mAh", ""},
+    {CapacityUnit::MahPerGram, "capacity, mAh/g", "no cell mass"},
+    {CapacityUnit::PercentOfNominal, "capacity, % of nominal", "no nominal capacity"},
+};
+
+const UnitWords& WordsOf(CapacityUnit unit) {
+  for (const UnitWords& words : kUnitWords) {
+    if (words.unit == unit) return words;
+  }
+  return kUnitWords[0];
+}
+
+void AddCycles(Picture& picture, const ViewerFile& file, bool alone, double scale, FitBox& fit) {
   Series charge{alone ? "charge" : file.name, alone ? kChargeColour : file.colour,
                 SeriesStyle::Triangles, 1.2, false, false, {}};
   Series discharge{alone ? "discharge" : "", alone ? kDischargeColour : file.colour,
@@ -34,11 +52,13 @@ void AddCycles(Picture& picture, const ViewerFile& file, bool alone, FitBox& fit
       continue;
     }
     const double x = cycle.number;
-    charge.points.push_back(PlotPoint{x, cycle.capacity.chargeMah});
-    discharge.points.push_back(PlotPoint{x, cycle.capacity.dischargeMah});
+    const double charged = cycle.capacity.chargeMah * scale;
+    const double discharged = cycle.capacity.dischargeMah * scale;
+    charge.points.push_back(PlotPoint{x, charged});
+    discharge.points.push_back(PlotPoint{x, discharged});
     fit.lowCycle = std::min(fit.lowCycle, x);
     fit.highCycle = std::max(fit.highCycle, x);
-    fit.highMah = std::max({fit.highMah, cycle.capacity.chargeMah, cycle.capacity.dischargeMah});
+    fit.highMah = std::max({fit.highMah, charged, discharged});
     // A running cycle's efficiency is not yet one: it is left out.
     if (HasFinalEfficiency(cycle)) {
       efficiency.points.push_back(PlotPoint{x, cycle.coulombicEfficiency});
@@ -57,12 +77,30 @@ void AddCycles(Picture& picture, const ViewerFile& file, bool alone, FitBox& fit
 
 }  // namespace
 
+double CapacityScale(const ViewerFile& file, CapacityUnit unit) {
+  const auto positive = [](const std::optional<double>& value) {
+    return value && *value > 0.0 ? *value : 0.0;
+  };
+  switch (unit) {
+    case CapacityUnit::Mah: return 1.0;
+    case CapacityUnit::MahPerGram: {
+      const double mass = file.record ? positive(file.record->cell.massG) : 0.0;
+      return mass > 0.0 ? 1.0 / mass : 0.0;
+    }
+    case CapacityUnit::PercentOfNominal: {
+      const double nominal = file.record ? positive(file.record->cell.nominalMah) : 0.0;
+      return nominal > 0.0 ? 100.0 / nominal : 0.0;
+    }
+  }
+  return 0.0;
+}
+
 bool ShownCycle(const CycleSummary& cycle) {
   return cycle.number > 0 || cycle.capacity.chargeMah > 0.0 || cycle.capacity.dischargeMah > 0.0;
 }
 
 Picture CapacityPicture(const std::vector<ViewerFile>& files, const ViewRanges& ranges, int width,
-                        int height) {
+                        int height, CapacityUnit unit) {
   Picture picture;
   picture.width = width;
   picture.height = height;
@@ -72,11 +110,20 @@ Picture CapacityPicture(const std::vector<ViewerFile>& files, const ViewRanges& 
     picture.note += " \u00b7 \u25b2 charge, \u25cf discharge, dashed: efficiency";
   }
   picture.xLabel = "cycle";
-  picture.leftLabel = "capacity, mAh";
+  picture.leftLabel = WordsOf(unit).axis;
   picture.rightLabel = "coulombic efficiency, %";
   FitBox fit;
+  std::string leftOut;
   for (const ViewerFile& file : files) {
-    AddCycles(picture, file, files.size() == 1, fit);
+    const double scale = CapacityScale(file, unit);
+    if (scale > 0.0) {
+      AddCycles(picture, file, files.size() == 1, scale, fit);
+    } else {
+      leftOut += (leftOut.empty() ? "" : ", ") + file.name;
+    }
+  }
+  if (!leftOut.empty()) {
+    picture.note += std::string(" \u00b7 ") + WordsOf(unit).missing + ": " + leftOut;
   }
   const Range cycles = fit.lowCycle > fit.highCycle
                            ? Range{0.5, 1.5}

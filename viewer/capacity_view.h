@@ -6,13 +6,18 @@
 
 #include <vector>
 
+#include "viewer/command_line.h"
 #include "viewer/picture.h"
 #include "viewer/view_ranges.h"
 #include "viewer/viewer_files.h"
 
-// `ranges`: x in cycle numbers, y in mAh; fitted axes follow the files.
+// `ranges`: x in cycle numbers, y in `unit`; fitted axes follow the files. A
+// file whose record gives no mass (mAh/g) or nominal capacity (%) is left
+// out, and the picture's note names it.
 Picture CapacityPicture(const std::vector<ViewerFile>& files, const ViewRanges& ranges, int width,
-                        int height);
+                        int height, CapacityUnit unit = CapacityUnit::Mah);
+// What one mAh of `file` is in `unit`; 0 when its record does not say.
+double CapacityScale(const ViewerFile& file, CapacityUnit unit);
 // The cycle summary of `file` nearest to cycle number `x`; null when none.
 const CycleSummary* NearestCycle(const ViewerFile& file, double x);
 // The cycles the view shows: numbered, and with charge or discharge.

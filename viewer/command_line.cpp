@@ -26,6 +26,22 @@ bool TakeView(PlotanCommand& command, const char* value) {
   return true;
 }
 
+bool TakeCapacityUnit(PlotanCommand& command, const char* value) {
+  constexpr struct {
+    const char* name;
+    CapacityUnit unit;
+  } kUnits[] = {{"mAh", CapacityUnit::Mah},
+                {"mAh/g", CapacityUnit::MahPerGram},
+                {"%", CapacityUnit::PercentOfNominal}};
+  for (const auto& unit : kUnits) {
+    if (std::strcmp(value, unit.name) == 0) {
+      command.capacityUnit = unit.unit;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ReadSide(const char* begin, const char* end, int& side) {
   const std::from_chars_result result = std::from_chars(begin, end, side);
   return result.ec == std::errc() && result.ptr == end && side >= kSmallestSide &&
@@ -59,12 +75,19 @@ constexpr Option kOptions[] = {
     {"--view", true, "--view voltage|capacity",
      "the view the pictures show (voltage without this option)", "not voltage or capacity",
      TakeView},
+    {"--capacity-unit", true, "--capacity-unit mAh|mAh/g|%",
+     "the capacity view in mAh, in mAh per gram or in per cent of the nominal capacity (the "
+     "cell's mass and nominal capacity from the run's record)",
+     "not mAh, mAh/g or %", TakeCapacityUnit},
     {"--size", true, "--size WxH", "the pictures' size in pixels (800x500 without this option)",
      "not WIDTHxHEIGHT, each 100 to 20000", TakeSize},
     {"--csv", true, "--csv OUT.csv", "write the rows as CSV and exit", "no file named",
      [](PlotanCommand& c, const char* v) { return TakePath(c.csv, v); }},
     {"--summary", true, "--summary OUT.csv", "write the cycle summary as CSV and exit",
      "no file named", [](PlotanCommand& c, const char* v) { return TakePath(c.summary, v); }},
+    {"--bdf", true, "--bdf OUT.bdf.csv",
+     "write the rows in the Battery Data Format, with OUT.bdf.metadata.json, and exit",
+     "no file named", [](PlotanCommand& c, const char* v) { return TakePath(c.bdf, v); }},
     {"--help", false, "--help", "show these options and exit", "",
      [](PlotanCommand& c, const char*) { return c.help = true; }},
     {"--version", false, "--version", "show the version and exit", "",
@@ -122,8 +145,9 @@ bool ParsePlotanCommand(int argc, char** argv, PlotanCommand& command, std::stri
   if (command.help || command.version) {
     return true;
   }
-  if ((!command.csv.empty() || !command.summary.empty()) && command.files.size() != 1) {
-    return Refuse(problem, "--csv and --summary take exactly one data file");
+  if ((!command.csv.empty() || !command.summary.empty() || !command.bdf.empty()) &&
+      command.files.size() != 1) {
+    return Refuse(problem, "--csv, --summary and --bdf take exactly one data file");
   }
   if (WantsExport(command) && command.files.empty()) {
     return Refuse(problem, "an export needs a data file");
@@ -133,7 +157,7 @@ bool ParsePlotanCommand(int argc, char** argv, PlotanCommand& command, std::stri
 
 bool WantsExport(const PlotanCommand& command) {
   return !command.png.empty() || !command.svg.empty() || !command.pdf.empty() ||
-         !command.csv.empty() || !command.summary.empty();
+         !command.csv.empty() || !command.summary.empty() || !command.bdf.empty();
 }
 
 std::string PlotanHelp() {

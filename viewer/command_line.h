@@ -6,6 +6,9 @@
 #include <vector>
 
 enum class ViewKind { Voltage, Capacity, Table };
+// What the capacity view's axis counts: mAh, mAh per gram of the cell, or per
+// cent of its nominal capacity (the last two from the run's record).
+enum class CapacityUnit { Mah, MahPerGram, PercentOfNominal };
 
 struct PlotanCommand {
   std::vector<std::string> files;
@@ -14,7 +17,9 @@ struct PlotanCommand {
   std::string pdf;
   std::string csv;
   std::string summary;
+  std::string bdf;
   ViewKind view = ViewKind::Voltage;
+  CapacityUnit capacityUnit = CapacityUnit::Mah;
   int width = 800;
   int height = 500;
   bool help = false;
@@ -23,7 +28,8 @@ struct PlotanCommand {
 
 inline constexpr char kPlotanUsage[] =
     "usage: plotan [--png OUT.png] [--svg OUT.svg] [--pdf OUT.pdf] [--view voltage|capacity]\n"
-    "              [--size WxH] [--csv OUT.csv] [--summary OUT.csv] [FILE...]";
+    "              [--capacity-unit mAh|mAh/g|%] [--size WxH] [--csv OUT.csv]\n"
+    "              [--summary OUT.csv] [--bdf OUT.bdf.csv] [FILE...]";
 
 // False with `problem` (one line, without the program's name) for a command
 // line that cannot be used.

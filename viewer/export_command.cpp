@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "viewer/bdf_export.h"
 #include "viewer/plot_drawing.h"
 #include "viewer/table_export.h"
 #include "viewer/view_drawing.h"
@@ -31,7 +32,8 @@ bool WritePictures(const PlotanCommand& command, const std::vector<ViewerFile>& 
       continue;
     }
     if (!drawn) {
-      picture = ViewPicture(files, command.view, FittedRanges(), command.width, command.height);
+      picture = ViewPicture(files, command.view, FittedRanges(), command.width, command.height,
+                            command.capacityUnit);
       drawn = true;
     }
     if (!WritePicture(wanted.path.c_str(), wanted.format, command.width, command.height,
@@ -60,7 +62,13 @@ int RunExports(const PlotanCommand& command) {
     return Fail(problem);
   }
   if (!command.summary.empty() &&
-      !WriteSummaryCsv(command.summary.c_str(), files.front().summary, &problem)) {
+      !WriteSummaryCsv(command.summary.c_str(), files.front().summary, &problem,
+                       files.front().record ? &*files.front().record : nullptr)) {
+    return Fail(problem);
+  }
+  if (!command.bdf.empty() &&
+      !WriteBdf(command.bdf, files.front().contents,
+                files.front().record ? &*files.front().record : nullptr, &problem)) {
     return Fail(problem);
   }
   return 0;

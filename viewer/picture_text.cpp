@@ -14,6 +14,18 @@ void AddPart(std::string& note, const std::string& part) {
   note += note.empty() ? part : " \u00b7 " + part;
 }
 
+// " · cell NMC-0042 · started 2027-01-02T06:30:00Z", as far as the record says.
+std::string RecordTitle(const std::optional<RunRecord>& record) {
+  std::string title;
+  if (record && !record->cell.id.empty()) {
+    title += " \u00b7 cell " + record->cell.id;
+  }
+  if (record && record->startedAt) {
+    title += " \u00b7 started " + UtcText(*record->startedAt);
+  }
+  return title;
+}
+
 }  // namespace
 
 std::string Fixed(double value, int decimals) {
@@ -50,7 +62,8 @@ std::string FilesTitle(const std::vector<ViewerFile>& files) {
     }
     return "Canal N " + std::to_string(contents.channel) + " \u00b7 " +
            std::to_string(contents.year) + "-" + std::to_string(contents.month) + "-" +
-           std::to_string(contents.day) + " \u00b7 " + files.front().name;
+           std::to_string(contents.day) + " \u00b7 " + files.front().name +
+           RecordTitle(files.front().record);
   }
   std::string title;
   for (const ViewerFile& file : files) {

@@ -7,8 +7,8 @@
 #include "viewer/voltage_view.h"
 
 Picture ViewPicture(const std::vector<ViewerFile>& files, ViewKind view, const ViewRanges& ranges,
-                    int width, int height) {
-  return view == ViewKind::Capacity ? CapacityPicture(files, ranges, width, height)
+                    int width, int height, CapacityUnit unit) {
+  return view == ViewKind::Capacity ? CapacityPicture(files, ranges, width, height, unit)
                                     : VoltagePicture(files, ranges, width, height);
 }
 

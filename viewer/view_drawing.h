@@ -11,7 +11,7 @@
 
 // The picture of a plotting view (voltage or capacity).
 Picture ViewPicture(const std::vector<ViewerFile>& files, ViewKind view, const ViewRanges& ranges,
-                    int width, int height);
+                    int width, int height, CapacityUnit unit = CapacityUnit::Mah);
 // `view` drawn from `picture` for plots, or the cycle table from its line
 // `firstLine` on.
 Drawing ViewDrawing(const std::vector<ViewerFile>& files, ViewKind view, const Picture& picture,

@@ -34,7 +34,21 @@ ViewerFile MakeViewerFile(const std::string& path, std::size_t index) {
   return file;
 }
 
-void Resummarise(ViewerFile& file) { file.summary = SummariseDataFile(file.contents); }
+void Resummarise(ViewerFile& file) {
+  file.summary = SummariseDataFile(file.contents, file.record && file.record->Ended());
+}
+
+bool RereadRecord(ViewerFile& file) {
+  std::optional<RunRecord> record = RecordOfDataFile(file.path);
+  const auto text = [](const std::optional<RunRecord>& r) {
+    return r ? RunRecordText(*r) : std::string();
+  };
+  if (text(record) == text(file.record)) {
+    return false;
+  }
+  file.record = std::move(record);
+  return true;
+}
 
 bool ReadViewerFiles(const std::vector<std::string>& paths, FileReading reading,
                      std::vector<ViewerFile>& files, std::string& problem) {
@@ -49,6 +63,7 @@ bool ReadViewerFiles(const std::vector<std::string>& paths, FileReading reading,
         result != DataReadResult::Reread) {
       return false;
     }
+    RereadRecord(file);
     Resummarise(file);
     files.push_back(std::move(file));
   }

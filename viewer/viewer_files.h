@@ -2,11 +2,13 @@
 // the screen and given its colour.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "datafile/cycle_arithmetic.h"
 #include "datafile/data_file.h"
+#include "datafile/run_record.h"
 #include "viewer/picture.h"
 
 struct ViewerFile {
@@ -14,6 +16,7 @@ struct ViewerFile {
   std::string name;  // the file's name for display, UTF-8
   DataFileContents contents;
   DataFileSummary summary;
+  std::optional<RunRecord> record;  // the run's record beside the file, when there is one
   Colour colour;
 };
 
@@ -37,3 +40,5 @@ bool ReadViewerFiles(const std::vector<std::string>& paths, FileReading reading,
                      std::vector<ViewerFile>& files, std::string& problem);
 // After the contents changed.
 void Resummarise(ViewerFile& file);
+// Reads the file's record again; true when what it says changed.
+bool RereadRecord(ViewerFile& file);

@@ -47,12 +47,25 @@ constexpr ControlLayout kButtons[] = {
     {"Add file...", kAddFileButton, 332, 78},   {"PNG...", kExportPngButton, 420, 54},
     {"SVG...", kExportSvgButton, 476, 54},      {"PDF...", kExportPdfButton, 532, 54},
     {"CSV...", kExportCsvButton, 588, 54},      {"Summary...", kExportSummaryButton, 644, 76},
+    {"mAh", kCapacityUnitButton, 726, 56},
+};
+
+struct UnitButton {
+  CapacityUnit unit;
+  const char* text;
+  CapacityUnit next;
+};
+constexpr UnitButton kUnitButtons[] = {
+    {CapacityUnit::Mah, "mAh", CapacityUnit::MahPerGram},
+    {CapacityUnit::MahPerGram, "mAh/g", CapacityUnit::PercentOfNominal},
+    {CapacityUnit::PercentOfNominal, "% nominal", CapacityUnit::Mah},
 };
 
 struct ViewerState {
   HWND window = nullptr;
   std::vector<ViewerFile> files;
   ViewKind view = ViewKind::Voltage;
+  CapacityUnit unit = CapacityUnit::Mah;
   ViewRanges voltageRanges;
   ViewRanges capacityRanges;
   int tableFirstLine = 0;
@@ -154,7 +167,8 @@ void ShowView() {
   Viewer.height = area.bottom - area.top;
   if (Viewer.view != ViewKind::Table) {
     Viewer.picture =
-        ViewPicture(Viewer.files, Viewer.view, CurrentRanges(), Viewer.width, Viewer.height);
+        ViewPicture(Viewer.files, Viewer.view, CurrentRanges(), Viewer.width, Viewer.height,
+                    Viewer.unit);
   }
   Viewer.pixels = RenderPixels(Viewer.width, Viewer.height,
                                ViewDrawing(Viewer.files, Viewer.view, Viewer.picture,
@@ -176,6 +190,23 @@ void ChooseView(ViewKind view) {
   Viewer.view = view;
   ShowText(kReadoutText, "");
   ShowView();
+}
+
+// The next unit, in the capacity view with its axis fitted anew.
+void NextCapacityUnit() {
+  for (const UnitButton& button : kUnitButtons) {
+    if (button.unit == Viewer.unit) {
+      Viewer.unit = button.next;
+      break;
+    }
+  }
+  for (const UnitButton& button : kUnitButtons) {
+    if (button.unit == Viewer.unit) {
+      SetDlgItemTextA(Viewer.window, kCapacityUnitButton, button.text);
+    }
+  }
+  Viewer.capacityRanges = FittedRanges();
+  ChooseView(ViewKind::Capacity);
 }
 
 void ChangeRanges(const ViewRanges& ranges) {
@@ -223,7 +254,8 @@ void ReadNews(bool catchingUp) {
   for (ViewerFile& file : Viewer.files) {
     const DataReadResult result = ReadDataFileNews(
         file.path.c_str(), file.contents, DataReadLimits{kPieceBytesPerTick}, &Viewer.readProblem);
-    if (result == DataReadResult::Grown || result == DataReadResult::Reread) {
+    const bool recordChanged = RereadRecord(file);
+    if (result == DataReadResult::Grown || result == DataReadResult::Reread || recordChanged) {
       Resummarise(file);
       changed = true;
     }
@@ -510,7 +542,8 @@ void ExportTable(bool summary) {
   }
   const ViewerFile& file = Viewer.files.front();
   std::string problem;
-  const bool written = summary ? WriteSummaryCsv(path, file.summary, &problem)
+  const bool written = summary ? WriteSummaryCsv(path, file.summary, &problem,
+                                                 file.record ? &*file.record : nullptr)
                                : WriteRowsCsv(path, file.contents, &problem);
   if (!written) {
     ReportProblem(problem);
@@ -531,6 +564,7 @@ void Command(int id) {
     case kExportPdfButton: ExportPicture(PictureFormat::Pdf); break;
     case kExportCsvButton: ExportTable(false); break;
     case kExportSummaryButton: ExportTable(true); break;
+    case kCapacityUnitButton: NextCapacityUnit(); break;
     default: break;
   }
 }

@@ -1,5 +1,5 @@
-// The viewer's window: three views (voltage, capacity, cycle table) chosen by
-// buttons and drawn as one bitmap that fills the resizable window; zoom by a
+// The viewer's window: three views (voltage, capacity in one of three units,
+// cycle table) chosen by buttons and drawn as one bitmap that fills the resizable window; zoom by a
 // dragged rectangle, the wheel, buttons and keys; a pointer readout; exports;
 // files added by the open dialog; and a timer that reads growing files in
 // bounded pieces.
@@ -26,6 +26,8 @@ inline constexpr int kExportSummaryButton = 12;
 inline constexpr int kReadoutText = 13;
 inline constexpr int kStatusText = 14;
 inline constexpr int kPlotPicture = 15;
+// Shows the capacity view's unit and moves it on: mAh, mAh/g, % of nominal.
+inline constexpr int kCapacityUnitButton = 16;
 inline constexpr UINT_PTR kFollowTimerId = 1;
 inline constexpr UINT kFollowMilliseconds = 1000;
 inline constexpr UINT_PTR kCatchUpTimerId = 2;

@@ -67,7 +67,10 @@ TEST_F(PlotanCommandTest, BadCommandLinesNameTheProblemThenTheUsage) {
       {"--help=1", "--help takes no value"},
       {"--view pie --png x.png " + run, "--view pie: not voltage or capacity"},
       {"--size 10x10 --png x.png " + run, "--size 10x10: not WIDTHxHEIGHT, each 100 to 20000"},
-      {"--csv x.csv " + run + " " + run, "--csv and --summary take exactly one data file"},
+      {"--csv x.csv " + run + " " + run, "--csv, --summary and --bdf take exactly one data file"},
+      {"--bdf x.bdf.csv " + run + " " + run,
+       "--csv, --summary and --bdf take exactly one data file"},
+      {"--capacity-unit Ah --png x.png " + run, "--capacity-unit Ah: not mAh, mAh/g or %"},
       {"--png x.png", "an export needs a data file"},
   };
   for (const auto& c : cases) {
@@ -130,7 +133,7 @@ TEST_F(PlotanCommandTest, EveryExportInOneRun) {
   const ProgramRun result =
       Run("--size 640x400 --png " + PathOf("v.png") + " --svg " + PathOf("v.svg") + " --pdf " +
           PathOf("v.pdf") + " --csv " + PathOf("rows.csv") + " --summary " + PathOf("sum.csv") +
-          " " + run);
+          " --bdf " + PathOf("run.bdf.csv") + " --capacity-unit %  " + run);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(PathOf("v.png")).substr(1, 3), "PNG");
   EXPECT_NE(ReadFile(PathOf("v.svg")).find("<svg"), std::string::npos);
@@ -138,6 +141,9 @@ TEST_F(PlotanCommandTest, EveryExportInOneRun) {
   const std::string rows = ReadFile(PathOf("rows.csv"));
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3);
   EXPECT_EQ(ReadFile(PathOf("sum.csv")).rfind("cycle,complete,", 0), 0u);
+  EXPECT_EQ(ReadFile(PathOf("run.bdf.csv")).rfind("Test Time / s,Voltage / V,", 0), 0u);
+  EXPECT_NE(ReadFile(PathOf("run.bdf.metadata.json")).find("\"ontology_version\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -195,3 +195,48 @@ TEST(ColumnThinning, KeepsFourPointsAColumnWithItsExtremes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The capacity view in each unit: one cell's record gives mass and nominal
+// capacity, the other file has no record and is left out where it lacks them.
+TEST_F(PictureTest, CapacityUnitsScaleByTheRecordAndLeaveOutFilesWithoutIt) {
+  const std::string text = DataHeader(1, 2026, 1, 1) + "n= 1\r\ncharge3600.00\r\n" +
+                           DataRowLine(0, 3600, 3700) + DataRowLine(900, 4000, 4100);
+  ViewerFile weighed = FileOf(text);
+  weighed.name = "weighed.tlv";
+  weighed.record = RunRecord{};
+  weighed.record->cell = {"A1", 1800.0, 45.0, ""};
+  ViewerFile bare = FileOf(text);
+  bare.name = "bare.tlv";
+  const std::vector<ViewerFile> files{weighed, bare};
+  const struct {
+    CapacityUnit unit;
+    double charge;  // of the weighed file's cycle 1 (900 mAh)
+    const char* axis;
+    const char* note;  // of the bare file, "" when it is shown
+  } cases[] = {
+      {CapacityUnit::Mah, 900.0, "capacity, mAh", ""},
+      {CapacityUnit::MahPerGram, 20.0, "capacity, mAh/g", "no cell mass: bare.tlv"},
+      {CapacityUnit::PercentOfNominal, 50.0, "capacity, % of nominal",
+       "no nominal capacity: bare.tlv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.axis);
+    const Picture picture = CapacityPicture(files, FittedRanges(), kWidth, kHeight, c.unit);
+    EXPECT_EQ(picture.leftLabel, c.axis);
+    std::vector<double> charges;
+    for (const Series& series : picture.series) {
+      if (series.style == SeriesStyle::Triangles) {
+        for (const PlotPoint& point : series.points) charges.push_back(point.y);
+      }
+    }
+    ASSERT_FALSE(charges.empty());
+    EXPECT_NEAR(charges.front(), c.charge, 1e-9);
+    EXPECT_EQ(charges.size(), c.note[0] == '\0' ? 2u : 1u);
+    EXPECT_EQ(picture.note.find(c.note) != std::string::npos, true) << picture.note;
+    EXPECT_GE(picture.left.high, c.charge);
+  }
+}
+
+}  // namespace

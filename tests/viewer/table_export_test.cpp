@@ -2,6 +2,10 @@
 // out by hand: a charge, a Hold with its measured currents, a running cycle.
 #include "viewer/table_export.h"
 
+#include "datafile/run_record.h"
+#include "viewer/picture_text.h"
+#include "viewer/viewer_files.h"
+
 #include "tests/datafile/data_file_fixture.h"
 
 namespace {
@@ -43,9 +47,55 @@ TEST_F(TableExportTest, SummaryCsvGivesEveryCycleAndMarksTheRunningOne) {
   ASSERT_TRUE(WriteSummaryCsv(path.c_str(), SummariseDataFile(contents), &problem)) << problem;
   EXPECT_EQ(ReadFile(path),
             "cycle,complete,charge_mAh,discharge_mAh,coulombic_efficiency,charge_mWh,"
-            "discharge_mWh,energy_efficiency,uw_max_mV,uw_min_mV,duration_s\n"
-            "1,1,14.5875,0.0000,0.000,57.5175,0.0000,0.000,4200.00,3700.00,120\n"
-            "2,0,0.0000,4.1667,,0.0000,16.4583,,4000.00,3900.00,60\n");
+            "discharge_mWh,energy_efficiency,uw_max_mV,uw_min_mV,duration_s,cell_id,"
+            "nominal_percent\n"
+            "1,1,14.5875,0.0000,0.000,57.5175,0.0000,0.000,4200.00,3700.00,120,,\n"
+            "2,0,0.0000,4.1667,,0.0000,16.4583,,4000.00,3900.00,60,,\n");
+}
+
+// The last cycle is complete only when the run's record says the run ended;
+// a record of a run still going, or none, leaves it running.
+TEST_F(TableExportTest, SummaryWithTheRecordCompletesAnEndedRunAndGivesTheCell) {
+  const struct {
+    const char* name;
+    bool hasRecord;
+    bool ended;
+    const char* lastLine;
+  } cases[] = {
+      {"no record", false, false, "2,0,0.0000,4.1667,,0.0000,16.4583,,4000.00,3900.00,60,,\n"},
+      {"running", true, false,
+       "2,0,0.0000,4.1667,,0.0000,16.4583,,4000.00,3900.00,60,\"NMC,\"\"42\"\"\",0.167\n"},
+      {"ended", true, true,
+       "2,1,0.0000,4.1667,,0.0000,16.4583,,4000.00,3900.00,60,\"NMC,\"\"42\"\"\",0.167\n"},
+  };
+  const std::string data = PathOf("run.tlv");
+  WriteFile(data, kRun);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(RunRecordPath(data));
+    if (c.hasRecord) {
+      RunRecord record;
+      record.startedAt = 1772355600;
+      record.cell = {"NMC,\"42\"", 2500.0, {}, ""};
+      if (c.ended) record.endedAt = 1772355780;
+      std::string problem;
+      ASSERT_TRUE(WriteRunRecord(RunRecordPath(data), record, &problem)) << problem;
+    }
+    std::vector<ViewerFile> files;
+    std::string problem;
+    ASSERT_TRUE(ReadViewerFiles({data}, FileReading::Whole, files, problem)) << problem;
+    EXPECT_EQ(files[0].summary.cycles.back().complete, c.ended);
+    EXPECT_EQ(FilesNote(files).find("cycle 2 running") != std::string::npos, !c.ended);
+    const std::string path = PathOf("summary.csv");
+    ASSERT_TRUE(WriteSummaryCsv(path.c_str(), files[0].summary, &problem,
+                                files[0].record ? &*files[0].record : nullptr))
+        << problem;
+    const std::string written = ReadFile(path);
+    EXPECT_EQ(written.substr(written.rfind('\n', written.size() - 2) + 1), c.lastLine);
+    EXPECT_EQ(FilesTitle(files).find("cell NMC") != std::string::npos, c.hasRecord);
+    EXPECT_EQ(FilesTitle(files).find("started 2026-03-01T09:00:00Z") != std::string::npos,
+              c.hasRecord);
+  }
 }
 
 }  // namespace
