@@ -50,6 +50,8 @@ struct ProgramStep {
   char uLowText[kStepTextCapacity + 1];
   char timeText[kStepTextCapacity + 1];
   char currentText[kStepTextCapacity + 1];
+  char chargeEndText[kStepTextCapacity + 1];   // as typed; empty: no charge end
+  char cycleCountText[kStepTextCapacity + 1];  // as typed; empty: for ever
 };
 
 // Bounds that protect the cell whatever its program says; 0 sets no bound.
@@ -59,6 +61,12 @@ struct SafetyLimits {
   double current;  // mA: a measured current of larger magnitude halts it
   double charge;   // mAh moved within one step
   double time;     // s one step may last
+  // As typed; an empty text sets no bound.
+  char uUpText[kStepTextCapacity + 1];
+  char uLowText[kStepTextCapacity + 1];
+  char currentText[kStepTextCapacity + 1];
+  char chargeText[kStepTextCapacity + 1];
+  char timeText[kStepTextCapacity + 1];
 };
 
 struct ChannelRecord {

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "engine/channel_table.h"
 #include "platform/registry/registry.h"
 #include "settings/profile_store.h"
+#include "settings/program_extras.h"
 #include "settings/step_parameters.h"
 
 namespace {
@@ -102,6 +104,39 @@ struct ProgramBuffer {
   }
 };
 
+ChannelValueName ExtrasValueNameOf(int16_t channel) {
+  return ChannelValueNameOf(kProgramExtrasPrefix, channel);
+}
+
+// The extras are read after the steps, so that each is checked against the
+// kind of its step; without the value the program has none.
+void LoadChannelExtras(HKEY key, int16_t channel) {
+  const ChannelValueName name = ExtrasValueNameOf(channel);
+  std::string text;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name.text, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+      size > 0 && size <= kLargestProgramExtras) {
+    text.resize(size);
+    if (RegQueryValueExA(key, name.text, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
+                         &size) != ERROR_SUCCESS) {
+      size = 0;
+    }
+    text.resize(strnlen(text.data(), size));
+  }
+  ReadProgramExtras(text, Channels[channel].steps, Channels[channel].safety);
+}
+
+bool SaveChannelExtras(HKEY key, int16_t channel, const ChannelProgram& program) {
+  const ChannelValueName name = ExtrasValueNameOf(channel);
+  const std::string text = ProgramExtrasText(program.steps, program.safety);
+  if (text.empty()) {
+    const LSTATUS deleted = RegDeleteValueA(key, name.text);
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+  }
+  return RegSetValueExA(key, name.text, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
 void LoadChannelValue(HKEY key, int16_t channel) {
   const ChannelValueName name = ProgramValueNameOf(channel);
   DWORD size = 0;
@@ -112,6 +147,7 @@ void LoadChannelValue(HKEY key, int16_t channel) {
   BYTE data[kLargestProgramValue];
   if (RegQueryValueExA(key, name.text, nullptr, nullptr, data, &size) != ERROR_SUCCESS) return;
   LoadChannelProgram(channel, data, size);
+  LoadChannelExtras(key, channel);
 }
 
 bool OpenProfile(const char* name, HKEY& key) {
@@ -174,7 +210,7 @@ bool SaveProgramSetup(const char* name, int16_t firstChannel,
     const size_t size = BuildChannelProgram(program, buffer);
     written = RegSetValueExA(key, ProgramValueNameOf(channel).text, 0, REG_BINARY, buffer,
                              static_cast<DWORD>(size)) == ERROR_SUCCESS &&
-              written;
+              SaveChannelExtras(key, channel, program) && written;
     ++channel;
   }
   RegCloseKey(key);

@@ -21,12 +21,12 @@ constexpr DurationUnit kDurationUnits[] = {{'d', 86400}, {'h', 3600}, {'m', 60},
 constexpr DurationUnit kSecondsUnit = kDurationUnits[3];
 
 constexpr StepFieldUse kFieldUseByKind[] = {
-    {false, false},  // Stop
-    {true, true},    // Charge
-    {true, true},    // Discharge
-    {false, true},   // Idle
-    {false, false},  // Cycle
-    {true, true},    // Hold: the end current, the held limit and a duration cap
+    {false, false, false, false},  // Stop
+    {true, true, true, false},     // Charge
+    {true, true, true, false},     // Discharge
+    {false, true, false, false},   // Idle
+    {false, false, false, true},   // Cycle
+    {true, true, true, false},     // Hold: the end current, the held limit and a duration cap
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -133,6 +133,45 @@ bool ReadDuration(const char* text, bool usesLimits, int32_t& seconds) {
   return FitsStepText(text) && ParseDuration(text, seconds);
 }
 
+// A number above 0 where one is read; empty is valid and gives 0.
+bool ReadPositiveNumber(const char* text, bool used, double& value) {
+  value = 0.0;
+  if (!used || text[0] == '\0') {
+    return true;
+  }
+  return FitsStepText(text) && ParseDecimalNumber(text, value) && value > 0.0;
+}
+
+bool ReadCount(const char* text, bool used, int32_t& count) {
+  count = 0;
+  if (!used || text[0] == '\0') {
+    return true;
+  }
+  int64_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (!IsDigit(*p)) {
+      return false;
+    }
+    value = std::min<int64_t>(value * 10 + (*p - '0'), kLargestCycleCount + 1);
+  }
+  if (value < 1 || value > kLargestCycleCount) {
+    return false;
+  }
+  count = static_cast<int32_t>(value);
+  return true;
+}
+
+double SafetyLimits::*SafetyNumber(SafetyField field) {
+  switch (field) {
+    case SafetyField::Upper: return &SafetyLimits::uUp;
+    case SafetyField::Lower: return &SafetyLimits::uLow;
+    case SafetyField::Current: return &SafetyLimits::current;
+    case SafetyField::Charge: return &SafetyLimits::charge;
+    case SafetyField::Time: break;
+  }
+  return &SafetyLimits::time;
+}
+
 }  // namespace
 
 bool ParseDuration(const char* text, int32_t& seconds) {
@@ -205,8 +244,12 @@ HoldStepFault FindHoldStepFault(const StepFieldTexts& texts, StepKind kindBefore
 
 bool ValidateStepFields(int16_t channel, int16_t step, bool store, StepKind kind,
                         const StepFieldTexts& texts, const StepFieldChoice& chosen) {
+  return ValidateStepFieldsOf(Channels[channel].steps[step], store, kind, texts, chosen);
+}
+
+bool ValidateStepFieldsOf(ProgramStep& target, bool store, StepKind kind,
+                          const StepFieldTexts& texts, const StepFieldChoice& chosen) {
   const StepFieldUse use = FieldUseOf(kind);
-  ProgramStep& target = Channels[channel].steps[step];
 
   if (chosen.current) {
     double current = 0.0;
@@ -249,6 +292,63 @@ bool ValidateStepFields(int16_t channel, int16_t step, bool store, StepKind kind
         target.time = seconds;
       }
     }
+  }
+  return true;
+}
+
+bool ValidateChargeEnd(ProgramStep& target, bool store, StepKind kind, const char* text) {
+  double chargeEnd = 0.0;
+  if (!ReadPositiveNumber(text, FieldUseOf(kind).usesChargeEnd, chargeEnd)) {
+    return false;
+  }
+  if (store) {
+    StoreStepText(target.chargeEndText, text);
+    target.chargeEnd = chargeEnd;
+  }
+  return true;
+}
+
+bool ValidateCycleCount(ProgramStep& target, bool store, StepKind kind, const char* text) {
+  int32_t count = 0;
+  if (!ReadCount(text, FieldUseOf(kind).usesCount, count)) {
+    return false;
+  }
+  if (store) {
+    StoreStepText(target.cycleCountText, text);
+    target.cycleCount = count;
+  }
+  return true;
+}
+
+char (&SafetyText(SafetyLimits& limits, SafetyField field))[kStepTextCapacity + 1] {
+  switch (field) {
+    case SafetyField::Upper: return limits.uUpText;
+    case SafetyField::Lower: return limits.uLowText;
+    case SafetyField::Current: return limits.currentText;
+    case SafetyField::Charge: return limits.chargeText;
+    case SafetyField::Time: break;
+  }
+  return limits.timeText;
+}
+
+const char* SafetyText(const SafetyLimits& limits, SafetyField field) {
+  return SafetyText(const_cast<SafetyLimits&>(limits), field);
+}
+
+bool ValidateSafetyField(SafetyLimits& target, bool store, SafetyField field, const char* text) {
+  double value = 0.0;
+  if (field == SafetyField::Time) {
+    int32_t seconds = 0;
+    if (text[0] != '\0' && (!ReadDuration(text, true, seconds) || seconds == 0)) {
+      return false;
+    }
+    value = seconds;
+  } else if (!ReadPositiveNumber(text, true, value)) {
+    return false;
+  }
+  if (store) {
+    StoreStepText(SafetyText(target, field), text);
+    target.*SafetyNumber(field) = value;
   }
   return true;
 }

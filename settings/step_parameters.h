@@ -17,11 +17,18 @@ bool ParseDuration(const char* text, int32_t& seconds);
 // value beyond the range of a double; `value` is written only on success.
 bool ParseDecimalNumber(const char* text, double& value);
 
-// Which fields a kind reads a number from: the current, and the two limits
-// and the duration. Codes outside the kinds use the rules of Charge.
+// The kinds as the setup window lists them; a label's position is its code.
+inline constexpr const char* kStepKindLabels[] = {"Stop", "Charge", "Discharge",
+                                                  "Idle", "Cycle",  "Hold"};
+
+// Which fields a kind reads a number from: the current, the two limits and
+// the duration, the charge end, and a Cycle step's count. Codes outside the
+// kinds use the rules of Charge.
 struct StepFieldUse {
   bool usesCurrent;
   bool usesLimits;
+  bool usesChargeEnd;
+  bool usesCount;
 };
 
 StepFieldUse FieldUseOf(StepKind kind);
@@ -57,3 +64,25 @@ HoldStepFault FindHoldStepFault(const StepFieldTexts& texts, StepKind kindBefore
 // number) before the next is looked at; `kind` itself is never written.
 bool ValidateStepFields(int16_t channel, int16_t step, bool store, StepKind kind,
                         const StepFieldTexts& texts, const StepFieldChoice& chosen);
+// The same check storing into `target`, a step of any program.
+bool ValidateStepFieldsOf(ProgramStep& target, bool store, StepKind kind,
+                          const StepFieldTexts& texts, const StepFieldChoice& chosen);
+
+// Largest count of a Cycle step.
+inline constexpr int32_t kLargestCycleCount = 1000000;
+
+// A step's charge end (mAh above 0) and a Cycle step's count (1 to
+// kLargestCycleCount, digits only), checked against `kind` by the rules of
+// the other fields: empty is valid and means none; a kind that does not use
+// the field takes any text and the number 0. With `store` the text and the
+// number are written.
+bool ValidateChargeEnd(ProgramStep& target, bool store, StepKind kind, const char* text);
+bool ValidateCycleCount(ProgramStep& target, bool store, StepKind kind, const char* text);
+
+// A channel's safety limits, each a number above 0 (mV, mV, mA, mAh) or a
+// duration above 0 s; empty sets no bound.
+enum class SafetyField { Upper, Lower, Current, Charge, Time };
+bool ValidateSafetyField(SafetyLimits& target, bool store, SafetyField field, const char* text);
+// The text of one safety limit.
+char (&SafetyText(SafetyLimits& limits, SafetyField field))[kStepTextCapacity + 1];
+const char* SafetyText(const SafetyLimits& limits, SafetyField field);

@@ -9,6 +9,7 @@
 
 #include "engine/channel_table.h"
 #include "platform/window/window.h"
+#include "settings/step_parameters.h"
 #include "ui/control_table.h"
 #include "ui/shared_resources.h"
 
@@ -31,6 +32,8 @@ inline constexpr int kCurrentFieldOffset = 3;
 inline constexpr int kLowerLimitFieldOffset = 4;
 inline constexpr int kUpperLimitFieldOffset = 5;
 inline constexpr int kDurationFieldOffset = 6;
+inline constexpr int kChargeEndFieldOffset = 7;
+inline constexpr int kCountFieldOffset = 8;
 
 constexpr int StepControlId(int step, int offset) { return kStepIdStride * step + offset; }
 constexpr int StepOfControl(int id) { return id / kStepIdStride; }
@@ -130,10 +133,6 @@ constexpr std::array<ControlRow, kControlCount> BuildLayout() {
 
 inline constexpr std::array<ControlRow, program_setup_layout::kControlCount> kProgramSetupLayout =
     program_setup_layout::BuildLayout();
-
-// The kind list's items; an item's position is its StepKind code.
-inline constexpr const char* kStepKindLabels[] = {"Stop", "Charge",  "Discharge",
-                                                  "Idle", "Cycle",   "Hold"};
 
 // Opens the window for `channel` over `owner`, captioned `title` +
 // " - Program Setup - Telvorant", its top right corner at that of `anchor`.

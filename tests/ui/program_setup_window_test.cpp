@@ -429,12 +429,18 @@ TEST_F(ProgramSetupWindowTest, SetAsksAboutProbableSlipsAndNoChangesNothing) {
       {"current beyond the largest range, and its sign",
        {{4, StepKind::Discharge, "1500", "", ""}},
        {"Discharge step 4 has a positive current: it will charge the cell",
-        "Discharge step 4 has a current of 1500 mA, above the board's largest range of 1000 mA"},
+        "Discharge step 4 has a current of 1500 mA, above the board's largest range of 1000 mA",
+        "Discharge step 4 has no lower limit, duration or charge end: it never ends"},
        FieldId(4, kCurrentFieldOffset)},
       {"slips of several rows in row order",
        {{2, StepKind::Discharge, "-1000.5", "", ""}, {1, StepKind::Charge, "500", "", "4.1"}},
        {"Charge step 1 has an upper limit of 4.1 mV: limits are in millivolts",
-        "Discharge step 2 has a current of -1000.5 mA, above the board's largest range of 1000 mA"},
+        "Discharge step 2 has a current of -1000.5 mA, above the board's largest range of 1000 mA",
+        "Discharge step 2 has no lower limit, duration or charge end: it never ends"},
+       FieldId(1, kUpperLimitFieldOffset)},
+      {"charge that never ends",
+       {{1, StepKind::Charge, "500", "3000", ""}},
+       {"Charge step 1 has no upper limit, duration or charge end: it never ends"},
        FieldId(1, kUpperLimitFieldOffset)},
   };
   for (const Case& c : cases) {
@@ -533,7 +539,10 @@ TEST_F(ProgramSetupWindowTest, HoldRowsHoldOneLimitAfterTheirChargeOrDischarge) 
     Type(window, kSampleRateFieldId, "10");
     ChooseKind(window, 1, c.before);
     if (c.before != StepKind::Idle) {
-      Type(window, FieldId(1, kCurrentFieldOffset), c.before == StepKind::Charge ? "500" : "-500");
+      const bool charge = c.before == StepKind::Charge;
+      Type(window, FieldId(1, kCurrentFieldOffset), charge ? "500" : "-500");
+      Type(window, FieldId(1, charge ? kUpperLimitFieldOffset : kLowerLimitFieldOffset),
+           charge ? "4200" : "3000");
     }
     ChooseKind(window, 2, StepKind::Hold);
     Type(window, FieldId(2, kCurrentFieldOffset), c.current);
@@ -575,6 +584,7 @@ TEST_F(ProgramSetupWindowTest, RowLeftAloneIsNeitherCheckedNorStored) {
   Channels[1].sampleRate = 10;
   Channels[1].steps[2].kind = StepKind::Charge;
   std::strcpy(Channels[1].steps[2].currentText, "abc");
+  std::strcpy(Channels[1].steps[2].uUpText, "4200");
   Channels[1].steps[2].current = 77;
   const HWND window = Open(1);
   ChooseKind(window, 1, StepKind::Idle);
@@ -711,7 +721,7 @@ TEST_F(ProgramSetupWindowTest, EveryWayOfClosingEnablesTheOwnerAndOnlySetKeepsEn
 TEST_F(ProgramSetupWindowTest, GoMarkSendsARunningChannelToItsStepOnSet) {
   for (const int16_t channel : {int16_t{1}, int16_t{2}}) {
     Channels[channel].sampleRate = 10;
-    StoreStep(channel, 1, StepKind::Charge, {"100", "", "", ""});
+    StoreStep(channel, 1, StepKind::Charge, {"100", "", "4200", ""});
     StoreStep(channel, 5, StepKind::Idle, {"", "", "", "60"});
   }
   AttachStationSimulator(kPort);
