@@ -75,8 +75,8 @@ bool IsSubkeyTaken(HKEY root, const char* subkey) {
   return RegQueryValueA(root, subkey, nullptr, &size) == ERROR_SUCCESS;
 }
 
-bool CreateNumberedSubkey(HKEY root, ProfileKeyPath& keyPath) {
-  for (unsigned number = 0; number <= kLastProfileNumber; ++number) {
+bool CreateNumberedSubkey(HKEY root, unsigned& number, ProfileKeyPath& keyPath) {
+  for (; number <= kLastProfileNumber; ++number) {
     char candidate[5];
     std::snprintf(candidate, sizeof candidate, "%04X", number);
     if (IsSubkeyTaken(root, candidate)) continue;
@@ -84,9 +84,15 @@ bool CreateNumberedSubkey(HKEY root, ProfileKeyPath& keyPath) {
     if (RegCreateKeyA(root, candidate, &created) != ERROR_SUCCESS) return false;
     RegCloseKey(created);
     MakeKeyPath(candidate, keyPath);
+    ++number;
     return true;
   }
   return false;
+}
+
+bool OpenOrCreateRoot(HKEY& root) {
+  return RegOpenKeyA(HKEY_CURRENT_USER, kProfileRootPath, &root) == ERROR_SUCCESS ||
+         RegCreateKeyA(HKEY_CURRENT_USER, kProfileRootPath, &root) == ERROR_SUCCESS;
 }
 
 bool QueryValue(HKEY key, const char* valueName, char* buffer, DWORD capacity, DWORD& size) {
@@ -190,14 +196,26 @@ bool FindProfileKey(const char* name, ProfileKeyPath& keyPath) {
 
 bool OpenOrCreateProfileKey(const char* name, ProfileKeyPath& keyPath) {
   if (name == nullptr || name[0] == '\0') return false;
+  if (FindProfileKey(name, keyPath)) return true;
+  unsigned number = 0;
+  return CreateNumberedProfileKey(number, keyPath);
+}
+
+bool CreateNumberedProfileKey(unsigned& number, ProfileKeyPath& keyPath) {
   HKEY root = nullptr;
-  if (RegOpenKeyA(HKEY_CURRENT_USER, kProfileRootPath, &root) != ERROR_SUCCESS &&
-      RegCreateKeyA(HKEY_CURRENT_USER, kProfileRootPath, &root) != ERROR_SUCCESS) {
-    return false;
-  }
-  const bool ok = FindProfileKey(name, keyPath) || CreateNumberedSubkey(root, keyPath);
+  if (!OpenOrCreateRoot(root)) return false;
+  const bool created = CreateNumberedSubkey(root, number, keyPath);
   RegCloseKey(root);
-  return ok;
+  return created;
+}
+
+std::vector<ProfileEntry> ListProfileKeys() {
+  std::vector<ProfileEntry> entries;
+  EnumerateProfiles(kLookupNameCapacity, [&](const char* subkey, std::string_view profile) {
+    entries.push_back(ProfileEntry{subkey, std::string(profile)});
+    return false;
+  });
+  return entries;
 }
 
 std::vector<ProfileName> ListProfiles() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/registry/registry.h"
@@ -69,6 +70,18 @@ bool ParseIntegerText(const char* text, size_t length, int32_t& value);
 
 bool FindProfileKey(const char* name, ProfileKeyPath& keyPath);
 bool OpenOrCreateProfileKey(const char* name, ProfileKeyPath& keyPath);
+// A new profile key under the first free number from `number` on, which then
+// names the number after it: many new profiles in a row probe each number
+// once.
+bool CreateNumberedProfileKey(unsigned& number, ProfileKeyPath& keyPath);
+
+// A profile's subkey and its name as a lookup matches it.
+struct ProfileEntry {
+  std::string subkey;
+  std::string name;
+};
+// Every profile, in enumeration order, in one pass.
+std::vector<ProfileEntry> ListProfileKeys();
 // Every profile name in enumeration order.
 std::vector<ProfileName> ListProfiles();
 // True when a profile of that name was found, whatever the deletion did.

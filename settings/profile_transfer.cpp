@@ -3,22 +3,47 @@
 // written into the store key by key, all through the registry operations.
 #include "settings/profile_transfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 
 #include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
 #include "platform/text/code_page.h"
 #include "settings/profile_store.h"
+#include "settings/run_state.h"
 
 namespace {
 
 constexpr char kLogPart[] = "profiles";
 constexpr DWORD kFirstNameCapacity = 256;
+// Far beyond any station's profiles; a file larger is no export of them (a
+// device, a disk image) and is not read into memory.
+constexpr off_t kLargestTransferFile = 64 * 1024 * 1024;
+constexpr size_t kLongestProfileName = kListedNameCapacity - 1;
+
+// The values whose type the profile's readers rely on.
+constexpr struct {
+  const char* name;  // "" for the default value, the profile's name
+  DWORD type;
+} kTypedValues[] = {
+    {"", REG_SZ},     {"Channels", REG_SZ}, {"Port", REG_SZ}, {"DataPath", REG_SZ},
+};
+
+constexpr struct {
+  DWORD type;
+  const char* words;
+} kTypeWords[] = {
+    {REG_NONE, "of no type"},          {REG_SZ, "a text"},
+    {REG_EXPAND_SZ, "an expandable text"}, {REG_BINARY, "binary data"},
+    {REG_DWORD, "a dword"},             {REG_MULTI_SZ, "a multi-string"},
+    {REG_QWORD, "a qword"},
+};
 
 bool IsProfileSubkey(const std::string& name) { return !name.empty() && name[0] != '.'; }
 
@@ -98,6 +123,13 @@ bool ReadKeyTree(const std::string& path, RegistryKey& key) {
   return true;
 }
 
+// A run state belongs to the store whose copy of the program writes its data
+// file; elsewhere it would offer to resume a file being written by another.
+void LeaveOutRunStates(RegistryKey& profile) {
+  std::erase_if(profile.values,
+                [](const RegistryValue& value) { return IsRunStateValueName(value.name); });
+}
+
 void WriteKeyTree(const std::string& path, const RegistryKey& key) {
   HKEY handle = nullptr;
   if (RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &handle) != ERROR_SUCCESS) return;
@@ -143,23 +175,77 @@ RegistryKey ChosenProfiles(const std::vector<std::string>& names,
   return root;
 }
 
-bool ReadFile(const char* file, std::string& bytes) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(file, ignored)) {
-    errno = EISDIR;
-    return false;
-  }
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return false;
-  bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return !stream.bad();
+// Why a file opened for a transfer cannot be used, or empty. Opened without
+// blocking, so that a FIFO or a device is refused instead of waited on.
+std::string RefusalOf(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(status.st_mode)) return "not a regular file";
+  if (status.st_size > kLargestTransferFile) return "larger than 64 MiB";
+  return {};
 }
 
-bool WriteFile(const char* file, const std::string& bytes) {
-  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  stream.close();
-  return !stream.fail();
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The whole file, or empty with `problem` set.
+bool ReadFile(const char* file, std::string& bytes, std::string& problem) {
+  const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0) {
+    problem = std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  problem = RefusalOf(status);
+  bytes.resize(problem.empty() ? static_cast<size_t>(status.st_size) : 0);
+  size_t done = 0;
+  while (problem.empty()) {
+    const ssize_t count = read(fd, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) problem = std::strerror(errno);
+    if (count <= 0) break;
+    done += static_cast<size_t>(count);
+    if (done == bytes.size()) break;
+  }
+  bytes.resize(done);
+  close(fd);
+  return problem.empty();
+}
+
+bool WriteWhole(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    done += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+// Writes `bytes` to the regular file `file`, which must not be the store
+// itself (followed through links); false with `problem` set.
+bool WriteFile(const char* file, const std::string& bytes, std::string& problem) {
+  struct stat store {};
+  const std::string storeFile = RegistryStoreFile();
+  const bool storeExists = !storeFile.empty() && stat(storeFile.c_str(), &store) == 0;
+  const int fd = open(file, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0) {
+    problem = errno == ENXIO ? "not a regular file" : std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  problem = S_ISREG(status.st_mode) ? "" : RefusalOf(status);
+  if (problem.empty() && storeExists && SameFile(status, store)) {
+    problem = "it is the registry store itself";
+  }
+  if (problem.empty() && (ftruncate(fd, 0) != 0 || !WriteWhole(fd, bytes))) {
+    problem = std::strerror(errno);
+  }
+  if (close(fd) != 0 && problem.empty()) problem = std::strerror(errno);
+  return problem.empty();
 }
 
 TransferReport Failed(std::string line) {
@@ -182,21 +268,76 @@ std::string ReplacedNote(const RegeditReading& reading, const KeyPath& profilePa
          " with no single-byte form became ?)";
 }
 
+const char* TypeWords(DWORD type) {
+  for (const auto& entry : kTypeWords) {
+    if (entry.type == type) return entry.words;
+  }
+  return "of an unknown type";
+}
+
+// Why the file's profile cannot be taken, or empty: a name the profile list
+// could not show, or a value of a type its reader does not read.
+std::string ProfileProblem(const RegistryKey& profile, const std::string& name) {
+  if (name.size() > kLongestProfileName) {
+    return "its name is longer than " + std::to_string(kLongestProfileName) + " characters";
+  }
+  for (const auto& typed : kTypedValues) {
+    const auto value = std::find_if(profile.values.begin(), profile.values.end(),
+                                    [&](const RegistryValue& v) {
+                                      return SameWithoutCase(v.name, typed.name);
+                                    });
+    if (value != profile.values.end() && value->type != typed.type &&
+        value->type != REG_EXPAND_SZ) {
+      const std::string valueName = typed.name[0] == '\0' ? "its name (@)"
+                                                          : '"' + std::string(typed.name) + '"';
+      return valueName + " is " + TypeWords(value->type) + ", not a text";
+    }
+  }
+  return {};
+}
+
+// The store's profiles by name, read once; new keys numbered on from the
+// last one made, so that a large file costs each lookup and number once.
+struct ImportTarget {
+  std::map<std::string, std::string> subkeyOfName;
+  unsigned nextNumber = 0;
+
+  void ReadStore() {
+    for (ProfileEntry& entry : ListProfileKeys()) {
+      subkeyOfName.emplace(std::move(entry.name), std::move(entry.subkey));
+    }
+  }
+};
+
+std::string KeyPathOf(const std::string& subkey) {
+  return std::string(kProfileRootPath) + "\\" + subkey;
+}
+
 // One profile of the file into the store; its line for the report.
-std::string ImportProfile(const RegistryKey& profile, const KeyPath& profilePath,
-                          const RegeditReading& reading, bool replace, size_t& imported) {
+std::string ImportProfile(RegistryKey profile, const KeyPath& profilePath,
+                          const RegeditReading& reading, bool replace, ImportTarget& target,
+                          size_t& imported) {
   const std::string name = ProfileNameOf(profile);
   if (name.empty()) return "skipped key " + profile.name + ": it holds no profile name";
-  ProfileKeyPath keyPath{};
-  const bool exists = FindProfileKey(name.c_str(), keyPath);
+  const auto found = target.subkeyOfName.find(name);
+  const bool exists = found != target.subkeyOfName.end();
   if (exists && !replace) {
     return "skipped " + Shown(name) + ": a profile of that name exists (--replace replaces it)";
   }
-  if (exists) DeleteKeyTree(keyPath.text);
-  if (!OpenOrCreateProfileKey(name.c_str(), keyPath)) {
-    return "skipped " + Shown(name) + ": no free profile number";
+  std::string keyPath;
+  if (exists) {
+    keyPath = KeyPathOf(found->second);
+    DeleteKeyTree(keyPath);
+  } else {
+    ProfileKeyPath created{};
+    if (!CreateNumberedProfileKey(target.nextNumber, created)) {
+      return "skipped " + Shown(name) + ": no free profile number";
+    }
+    keyPath = created.text;
+    target.subkeyOfName.emplace(name, std::strrchr(created.text, '\\') + 1);
   }
-  WriteKeyTree(keyPath.text, profile);
+  LeaveOutRunStates(profile);
+  WriteKeyTree(keyPath, profile);
   ++imported;
   return (exists ? "replaced " : "imported ") + Shown(name) + ReplacedNote(reading, profilePath);
 }
@@ -215,9 +356,10 @@ std::string ProfileExportFile(const std::vector<std::string>& names, RegeditForm
     root = ChosenProfiles(names, missing);
   }
   EndRegistryBatch();
-  for (const RegistryKey& profile : root.subkeys) {
+  for (RegistryKey& profile : root.subkeys) {
     const std::string name = ProfileNameOf(profile);
     if (IsProfileSubkey(profile.name) && !name.empty()) exported.push_back(name);
+    LeaveOutRunStates(profile);
   }
   return WriteRegeditExport(root, rootPath, form);
 }
@@ -234,8 +376,8 @@ TransferReport ExportProfiles(const char* file, const std::vector<std::string>& 
     }
     return report;
   }
-  if (!WriteFile(file, bytes)) {
-    return Failed(std::string(file) + ": cannot be written: " + std::strerror(errno));
+  if (std::string problem; !WriteFile(file, bytes, problem)) {
+    return Failed(std::string(file) + ": cannot be written: " + problem);
   }
   TransferReport report{0, {}, {}};
   for (const std::string& name : exported) report.output.push_back("exported " + Shown(name));
@@ -246,8 +388,8 @@ TransferReport ExportProfiles(const char* file, const std::vector<std::string>& 
 
 TransferReport ImportProfiles(const char* file, bool replace) {
   std::string bytes;
-  if (!ReadFile(file, bytes)) {
-    return Failed(std::string(file) + ": cannot be read: " + std::strerror(errno));
+  if (std::string problem; !ReadFile(file, bytes, problem)) {
+    return Failed(std::string(file) + ": cannot be read: " + problem);
   }
   RegeditTree tree;
   const RegeditReading reading = ReadRegeditText(bytes, tree);
@@ -257,14 +399,29 @@ TransferReport ImportProfiles(const char* file, bool replace) {
   }
   const KeyPath rootPath = ProfileRootPath();
   const RegistryKey* root = FindKey(tree.currentUser, rootPath);
+  const std::vector<RegistryKey> none;
+  const std::vector<RegistryKey>& profiles = root != nullptr ? root->subkeys : none;
+  for (const RegistryKey& profile : profiles) {
+    const std::string name = ProfileNameOf(profile);
+    const std::string problem = IsProfileSubkey(profile.name) && !name.empty()
+                                    ? ProfileProblem(profile, name)
+                                    : std::string();
+    if (!problem.empty()) {
+      return Failed(std::string(file) + ": key " + profile.name + " (" + Shown(name) + "): " +
+                    problem + "; nothing was imported");
+    }
+  }
   TransferReport report{0, {}, {}};
   size_t imported = 0;
   BeginRegistryBatch();
-  for (const RegistryKey& profile : root != nullptr ? root->subkeys : std::vector<RegistryKey>()) {
+  ImportTarget target;
+  target.ReadStore();
+  for (const RegistryKey& profile : profiles) {
     if (!IsProfileSubkey(profile.name)) continue;
     KeyPath profilePath = rootPath;
     profilePath.push_back(profile.name);
-    report.output.push_back(ImportProfile(profile, profilePath, reading, replace, imported));
+    report.output.push_back(
+        ImportProfile(profile, profilePath, reading, replace, target, imported));
   }
   if (EndRegistryBatch() != ERROR_SUCCESS) {
     return Failed(std::string("the registry store cannot be written; nothing was imported from ") +

@@ -11,6 +11,7 @@
 
 #include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
+#include "platform/text/ascii_case.h"
 #include "settings/profile_store.h"
 
 namespace {
@@ -120,6 +121,13 @@ bool ParseRunState(const char* text, size_t length, RunStateRecord& state) {
 }
 
 }  // namespace
+
+bool IsRunStateValueName(std::string_view name) {
+  for (int16_t channel = 1; channel <= kChannelCount; ++channel) {
+    if (SameWithoutCase(name, RunStateValueNameOf(channel).text)) return true;
+  }
+  return false;
+}
 
 bool ReadRunState(const char* profileName, int16_t channel, RunStateRecord& state) {
   HKEY key = nullptr;

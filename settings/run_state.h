@@ -9,8 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/resume.h"
+
+// Whether a profile value's name is that of a channel's run state, in any
+// letter case.
+bool IsRunStateValueName(std::string_view name);
 
 // False when the profile or the value is missing or does not hold a whole
 // state (every number and a path).

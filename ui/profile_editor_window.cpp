@@ -40,14 +40,16 @@ constexpr ControlRow kEditorControls[] = {
 constexpr UINT kWarning = MB_ICONWARNING;
 constexpr char kErrorTitle[] = "Error!";
 constexpr char kNoNameMessage[] = "You should provide the profile name";
+constexpr char kLongNameMessage[] = "The profile name may have at most 79 characters";
 constexpr char kBadChannelsMessage[] = "Enter correct number of channels";
 constexpr char kNoCardMessage[] = "TQ-Inteface card not detected";
 constexpr char kBrowsePrompt[] = "Choose DATA folder";
 
 constexpr UINT kHighestChannelCount = 10;
-// Room for a profile name of 79 characters, and for each of the other texts
-// of 279, zero included.
-constexpr int kNameFieldCapacity = 80;
+// Room for a profile name of 79 characters and one more, which tells a name
+// too long to be listed; for each of the other texts of 279, zero included.
+constexpr int kNameFieldCapacity = 81;
+constexpr size_t kLongestName = kListedNameCapacity - 1;
 constexpr int kTextFieldCapacity = 280;
 
 void ShowStoredText(HWND window, int fieldId, const ProfileText& text) {
@@ -117,6 +119,10 @@ void DropTrailingBlanks(char* text) {
 void SaveProfile(HWND window) {
   char name[kNameFieldCapacity];
   GetDlgItemTextA(window, kEditorNameFieldId, name, sizeof name);
+  if (std::strlen(name) > kLongestName) {
+    MessageBoxA(window, kLongNameMessage, kErrorTitle, kWarning);
+    return;
+  }
   if (name[0] == '\0') {
     MessageBoxA(window, kNoNameMessage, kErrorTitle, kWarning);
   }

@@ -3,6 +3,8 @@
 // REGEDIT4 text file.
 #pragma once
 
+#include <string>
+
 #include "platform/last_error.h"
 #include "win32/registry.h"
 
@@ -11,6 +13,9 @@
 // $XDG_CONFIG_HOME/telvorant/user.reg, else ~/.config/telvorant/user.reg).
 // Always drops what was read so far, so the next operation reads the file.
 void SetRegistryStorePath(const char* path);
+// The file the store reads and writes (its symbolic links followed); empty
+// when there is none.
+std::string RegistryStoreFile();
 
 // Many operations, one save: from BeginRegistryBatch to EndRegistryBatch the
 // store's lock is held and changes stay in memory; EndRegistryBatch writes
@@ -23,3 +28,5 @@ LSTATUS EndRegistryBatch();
 
 // Keys opened and not yet closed (HKEY_CURRENT_USER not counted).
 int OpenRegistryKeyCount();
+// Operations run against the store since the program started.
+unsigned long long RegistryOperationCount();

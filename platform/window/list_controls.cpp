@@ -38,7 +38,7 @@ const char* TextOf(LPARAM text) {
 // After every item that sorts before or equal to `text`.
 std::size_t SortedPosition(const std::vector<std::string>& items, const char* text) {
   std::size_t at = items.size();
-  while (at > 0 && CompareWithoutCase(items[at - 1], text) > 0) {
+  while (at > 0 && CompareAsListed(items[at - 1], text) > 0) {
     --at;
   }
   return at;

@@ -148,12 +148,12 @@ TEST_F(WindowControlsTest, SortedListBoxKeepsCaseInsensitiveOrder) {
        {"lab b", "Lab A", "_spare", "alpha", "Zeta", "lab a", "10 cells", "beta"}) {
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   }
-  // The registry's fold: "_" after the letters, as the profiles enumerate.
-  EXPECT_EQ(ControlItems(list), (std::vector<std::string>{"10 cells", "alpha", "beta", "Lab A",
-                                                          "lab a", "lab b", "Zeta", "_spare"}));
+  // Not the registry's fold: "_" before the letters, as list boxes sort.
+  EXPECT_EQ(ControlItems(list), (std::vector<std::string>{"10 cells", "_spare", "alpha", "beta",
+                                                          "Lab A", "lab a", "lab b", "Zeta"}));
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
   char text[32];
-  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(text)), 5);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 4, reinterpret_cast<LPARAM>(text)), 5);
   EXPECT_STREQ(text, "Lab A");
   EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 8, reinterpret_cast<LPARAM>(text)), LB_ERR);
 

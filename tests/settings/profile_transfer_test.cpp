@@ -5,9 +5,11 @@
 #include "settings/profile_transfer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <vector>
@@ -179,6 +181,8 @@ std::string ProfileFile(const std::vector<std::pair<std::string, std::string>>& 
 TEST_F(ProfileTransferTest, ImportMergesSkipsOrReplacesByNameWithFreeNumbers) {
   SetText("0000", "", "Lab A");
   SetText("0000", "Channels", "2");
+  SetText("0000", "Port", "COM3");
+  SetRaw("0000", "ParamSetup2", REG_BINARY, std::string("60\0", 3));
   SetText(".settings", "", "Lab C");
   const std::string file = folder_ + "/in.reg";
   WriteTextFile(file, ProfileFile({{"0000", "@=\"Lab A\"\n\"Channels\"=\"8\"\n"},
@@ -201,7 +205,180 @@ TEST_F(ProfileTransferTest, ImportMergesSkipsOrReplacesByNameWithFreeNumbers) {
   EXPECT_EQ(report.output[1], "replaced \"Lab C\"");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"Lab A", "Lab C"}));
   EXPECT_EQ(ReadProfileValues("Lab A").channels.text, std::string("8"));
+  // The replaced profile is the file's, in its old key: what the file lacks
+  // is gone.
+  EXPECT_EQ(RawValue("0000", "Channels"), std::string("8\0", 2));
+  EXPECT_EQ(RawValue("0000", "Port"), "<missing>");
+  EXPECT_EQ(RawValue("0000", "ParamSetup2"), "<missing>");
   EXPECT_EQ(RawValue(".settings", ""), std::string("Lab C\0", 6));
+}
+
+TEST_F(ProfileTransferTest, ImportOfManyProfilesCostsEachLookupAndNumberOnce) {
+  // Registry operations, not time: the work of a lookup that runs through
+  // every key, or of numbering that probes from 0000 each time, grows with
+  // the square of the profiles.
+  const auto operationsFor = [&](int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+      char subkey[8];
+      std::snprintf(subkey, sizeof subkey, "%05d", i);
+      body += "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\" + std::string(subkey) +
+              "]\n@=\"Cell " + std::to_string(i) + "\"\n\"Channels\"=\"4\"\n\n";
+    }
+    const std::string file = folder_ + "/many.reg";
+    WriteTextFile(file, Regedit4(body));
+    std::filesystem::remove(storePath_);
+    SetRegistryStorePath(storePath_.c_str());
+    SetText("0001", "", "Cell 0");
+    const unsigned long long before = RegistryOperationCount();
+    const TransferReport report = ImportProfiles(file.c_str(), false);
+    EXPECT_EQ(report.output.size(), static_cast<size_t>(count));
+    EXPECT_EQ(report.output[0], "skipped \"Cell 0\": a profile of that name exists (--replace replaces it)");
+    EXPECT_EQ(ListProfiles().size(), static_cast<size_t>(count));
+    return static_cast<double>(RegistryOperationCount() - before);
+  };
+  const double small = operationsFor(300);
+  const double large = operationsFor(1200);
+  EXPECT_LT(large / small, 4.5) << small << " then " << large;
+  EXPECT_EQ(RawValue("0000", ""), std::string("Cell 1\0", 7));
+  EXPECT_EQ(RawValue("0002", ""), std::string("Cell 2\0", 7));
+}
+
+TEST_F(ProfileTransferTest, ProfilesTheStoreCouldNotUseRefuseTheWholeFile) {
+  SetText("0000", "", "Lab Z");
+  const std::string before = StoreText();
+  const std::string good = "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0001]\n@=\"Lab A\"\n\n";
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0002]\n";
+  const struct {
+    const char* label;
+    std::string values;
+    std::string problem;
+  } cases[] = {
+      {"a name of 80 characters", "@=\"" + std::string(80, 'n') + "\"\n",
+       "its name is longer than 79 characters"},
+      {"a name of 300 characters", "@=\"" + std::string(300, 'n') + "\"\n",
+       "its name is longer than 79 characters"},
+      {"Channels as a dword", "@=\"Lab B\"\n\"Channels\"=dword:00000004\n",
+       "(\"Lab B\"): \"Channels\" is a dword, not a text"},
+      {"Port as binary data", "@=\"Lab B\"\n\"port\"=hex:43,4f,4d,31,00\n",
+       "(\"Lab B\"): \"Port\" is binary data, not a text"},
+      {"DataPath as a multi-string", "@=\"Lab B\"\n\"DataPath\"=hex(7):43,00,00\n",
+       "\"DataPath\" is a multi-string, not a text"},
+      {"the name as a dword", "@=dword:00000041\n", "its name (@) is a dword, not a text"},
+  };
+  const std::string file = folder_ + "/refused.reg";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteTextFile(file, Regedit4(good + key + c.values));
+    const TransferReport report = ImportProfiles(file.c_str(), true);
+    EXPECT_EQ(report.status, 1);
+    EXPECT_TRUE(report.output.empty());
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_NE(report.errors[0].find("refused.reg: key 0002 "), std::string::npos) << report.errors[0];
+    EXPECT_NE(report.errors[0].find(c.problem + "; nothing was imported"), std::string::npos)
+        << report.errors[0];
+    EXPECT_EQ(StoreText(), before);
+  }
+  // The longest name the list shows, and an expandable text, are taken.
+  WriteTextFile(file, Regedit4(good + key + "@=\"" + std::string(79, 'n') +
+                               "\"\n\"DataPath\"=hex(2):43,00,00,00\n"));
+  EXPECT_EQ(ImportProfiles(file.c_str(), false).status, 0);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Lab Z", "Lab A", std::string(79, 'n')}));
+}
+
+TEST_F(ProfileTransferTest, TransferFilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
+  SetText("0000", "", "Lab A");
+  const std::string fifo = folder_ + "/fifo.reg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string large = folder_ + "/large.reg";
+  WriteTextFile(large, "REGEDIT4\n");
+  std::filesystem::resize_file(large, 64 * 1024 * 1024 + 1);
+  // An open that waited for a writer or reader would end the test here.
+  alarm(60);
+  const struct {
+    std::string file;
+    bool import;
+    std::string line;
+  } cases[] = {
+      {fifo, true, fifo + ": cannot be read: not a regular file"},
+      {fifo, false, fifo + ": cannot be written: not a regular file"},
+      {"/dev/zero", true, "/dev/zero: cannot be read: not a regular file"},
+      {"/dev/null", false, "/dev/null: cannot be written: not a regular file"},
+      {large, true, large + ": cannot be read: larger than 64 MiB"},
+      {folder_, false, folder_ + ": cannot be written: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const TransferReport report = c.import ? ImportProfiles(c.file.c_str(), false)
+                                           : ExportProfiles(c.file.c_str(), {}, RegeditForm::kVersion5);
+    EXPECT_EQ(report.status, 1);
+    EXPECT_EQ(report.errors, std::vector<std::string>{"telvorant: " + c.line});
+  }
+  alarm(0);
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Lab A"});
+}
+
+TEST_F(ProfileTransferTest, ExportOntoTheStoreItselfIsRefused) {
+  WriteTextFile(storePath_, Regedit4("[HKEY_CURRENT_USER\\Software\\Other]\n\"Id\"=hex:01\n\n" +
+                                     std::string(kProfiles)));
+  SetRegistryStorePath(storePath_.c_str());
+  const std::string before = StoreText();
+  const std::string link = folder_ + "/link.reg";
+  std::filesystem::create_symlink(storePath_, link);
+  for (const std::string& file : {storePath_, link, folder_ + "/./user.reg"}) {
+    SCOPED_TRACE(file);
+    const TransferReport report = ExportProfiles(file.c_str(), {}, RegeditForm::kRegedit4);
+    EXPECT_EQ(report.status, 1);
+    EXPECT_EQ(report.errors, std::vector<std::string>{"telvorant: " + file +
+                                                      ": cannot be written: it is the registry "
+                                                      "store itself"});
+    EXPECT_EQ(StoreText(), before);
+  }
+  // The store given by a link is the file it names.
+  SetRegistryStorePath(link.c_str());
+  EXPECT_EQ(ExportProfiles(storePath_.c_str(), {}, RegeditForm::kRegedit4).status, 1);
+  EXPECT_EQ(StoreText(), before);
+}
+
+TEST_F(ProfileTransferTest, RunStatesStayInTheirStore) {
+  SetText("0000", "", "Lab A");
+  SetText("0000", "RunState1", "phase=1 step=1 file=/data/a.tlv");
+  SetText("0000", "runstate10", "phase=1 step=1 file=/data/b.tlv");
+  SetText("0000", "RunStateNotes", "kept");
+  const std::string file = folder_ + "/out.reg";
+  ASSERT_EQ(ExportProfiles(file.c_str(), {}, RegeditForm::kRegedit4).status, 0);
+  const std::string text = FileText(file);
+  EXPECT_EQ(text.find("/data/"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"RunStateNotes\"=\"kept\""), std::string::npos) << text;
+  ASSERT_EQ(ExportProfiles(file.c_str(), {"Lab A"}, RegeditForm::kVersion5).status, 0);
+  EXPECT_EQ(FileText(file).find(Utf16("/data/")), std::string::npos);
+
+  // A file that carries them (an export of an earlier version) leaves them
+  // out too.
+  WriteTextFile(file, ProfileFile({{"0000", "@=\"Lab B\"\n\"RunState2\"=\"phase=1 file=/x\"\n"}}));
+  ASSERT_EQ(ImportProfiles(file.c_str(), false).status, 0);
+  EXPECT_EQ(RawValue("0001", ""), std::string("Lab B\0", 6));
+  EXPECT_EQ(RawValue("0001", "RunState2"), "<missing>");
+}
+
+TEST_F(ProfileTransferTest, NameWithALineBreakSurvivesTheWindowsRoundTrip) {
+  // As Windows' and Wine's regedit export such a name.
+  const std::string file = folder_ + "/windows.reg";
+  WriteTextFile(file, "\xFF\xFE" + Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\r\n"
+                                         "@=\"Cell\\nA\\r\\nB\"\r\n\"Channels\"=\"2\"\r\n"));
+  TransferReport report = ImportProfiles(file.c_str(), false);
+  EXPECT_EQ(report.output, std::vector<std::string>{"imported \"Cell?A??B\""});
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Cell\nA\r\nB"});
+  const std::string back = folder_ + "/back.reg";
+  ASSERT_EQ(ExportProfiles(back.c_str(), {"Cell\nA\r\nB"}, RegeditForm::kVersion5).status, 0);
+  std::filesystem::remove(storePath_);
+  SetRegistryStorePath(storePath_.c_str());
+  ASSERT_EQ(ImportProfiles(back.c_str(), false).status, 0);
+  EXPECT_EQ(ReadProfileValues("Cell\nA\r\nB").channels.text, std::string("2"));
+  report = ImportProfiles(file.c_str(), false);
+  EXPECT_EQ(report.output[0].rfind("skipped ", 0), 0u) << report.output[0];
+  EXPECT_EQ(ListProfiles().size(), 1u);
 }
 
 TEST_F(ProfileTransferTest, CharacterWithNoByteBecomesAQuestionMarkAndTheLineSaysSo) {

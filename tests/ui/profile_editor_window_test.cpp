@@ -209,17 +209,36 @@ TEST_F(ProfileEditorTest, EmptyNameIsReportedBeforeTheChannelCountAndNothingIsSt
   EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, kProfileRootPath, &root), ERROR_SUCCESS);
 }
 
-TEST_F(ProfileEditorTest, LongNameIsCutToItsFirst79Characters) {
-  const std::string longName(90, 'n');
-  const std::string cut(79, 'n');
-  StoreProfile(cut.c_str(), "1", "COM1", "/old");
+// A name longer than the profile list shows would be stored but never
+// listed; cut, it would silently change another profile.
+TEST_F(ProfileEditorTest, NameLongerThan79CharactersIsRefusedAndNothingStored) {
+  const std::string longest(79, 'n');
+  StoreProfile(longest.c_str(), "1", "COM1", "/old");
+  for (const size_t length : {80, 90, 300}) {
+    SCOPED_TRACE(length);
+    ClearShownRecords();
+    Open("");
+    const std::string name(length, 'n');
+    FillIn(name.c_str(), "2", "COM2", "/new");
+    AnswerNextMessageBox(IDOK);
 
-  Open("");
-  FillIn(longName.c_str(), "2", "COM2", "/new");
+    ASSERT_TRUE(Click(kEditorSaveButtonId));
+
+    ASSERT_EQ(ShownMessageBoxes().size(), 1U);
+    ExpectMessageBox(ShownMessageBoxes()[0], editor_,
+                     "The profile name may have at most 79 characters", "Error!");
+    EXPECT_TRUE(EditorOpen());
+    EXPECT_EQ(Field(kEditorNameFieldId), name);
+    DestroyWindow(editor_);
+  }
+  EXPECT_EQ(ListedNames(), std::vector<std::string>{longest});
+  EXPECT_EQ(StoredTexts(longest.c_str()), (std::vector<std::string>{longest, "1", "COM1", "/old"}));
+
+  Open(longest.c_str());
+  FillIn(longest.c_str(), "2", "COM2", "/new");
   ASSERT_TRUE(Click(kEditorSaveButtonId));
-
-  EXPECT_EQ(ListedNames(), std::vector<std::string>{cut});
-  EXPECT_EQ(StoredTexts(cut.c_str()), (std::vector<std::string>{cut, "2", "COM2", "/new"}));
+  EXPECT_FALSE(EditorOpen());
+  EXPECT_EQ(StoredTexts(longest.c_str()), (std::vector<std::string>{longest, "2", "COM2", "/new"}));
 }
 
 // A count typed with blanks after it passes the field's check; stored with

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -469,6 +470,22 @@ TEST_F(ProgramSetupWindowTest, SetAsksAboutProbableSlipsAndNoChangesNothing) {
     EXPECT_EQ(GetFocus(), GetDlgItem(window, c.focusField));
     EXPECT_EQ(ProgramDump(1), before);
     Click(window, kCancelButtonId);
+  }
+}
+
+// The operator meets the box at Set only; the manual page is where it is
+// explained beforehand, with the same title, question and bounds.
+TEST(ProgramSetupManualTest, ManualPageDescribesTheCheckAtSet) {
+  std::ifstream page(TELVORANT_SOURCE_DIR "/packaging/man/telvorant.1");
+  std::string text;
+  for (std::string line; std::getline(page, line);) {
+    text += line + " ";
+  }
+  for (const char* said : {"\"Check the program\"", "\"Set the program anyway?\"", "1000 mA",
+                           "100 mV", "negative current", "positive current",
+                           "lower limit above the upper"}) {
+    SCOPED_TRACE(said);
+    EXPECT_NE(text.find(said), std::string::npos);
   }
 }
 

@@ -62,6 +62,8 @@ std::unique_ptr<StoreLock> LockStore() {
                                                                            : std::string());
 }
 
+unsigned long long OperationsRun = 0;
+
 // The batch under way: its lock, and whether anything changed in it.
 std::unique_ptr<StoreLock> BatchLock;
 bool BatchChanged = false;
@@ -71,6 +73,7 @@ bool BatchChanged = false;
 // end). A store that may not touch its file keeps the tree in memory only.
 template <typename Operation>
 LSTATUS WithStore(Operation operation) {
+  ++OperationsRun;
   PrepareStore();
   bool changed = false;
   if (Store.access == StoreAccess::kMemoryOnly) return operation(Store.tree.currentUser, changed);
@@ -306,4 +309,11 @@ LSTATUS EndRegistryBatch() {
   return ERROR_SUCCESS;
 }
 
+std::string RegistryStoreFile() {
+  PrepareStore();
+  return Store.path.empty() ? std::string() : StoreFilePath(Store);
+}
+
 int OpenRegistryKeyCount() { return static_cast<int>(OpenKeys.size()); }
+
+unsigned long long RegistryOperationCount() { return OperationsRun; }
