@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -92,8 +93,18 @@ std::string HostOf(const std::string& url) {
   return authority.substr(0, authority.find(':'));
 }
 
+// 127.x.y.z written as an address, not a name that begins so.
+bool IsLoopbackAddress(const std::string& host) {
+  if (host.rfind("127.", 0) != 0) return false;
+  return std::count(host.begin(), host.end(), '.') == 3 &&
+         host.find_first_not_of("0123456789.") == std::string::npos;
+}
+
 bool IsLoopback(const std::string& host) {
-  return host == "localhost" || host.rfind("127.", 0) == 0 || host == "[::1]";
+  if (host == "localhost" || host == "[::1]" || IsLoopbackAddress(host)) return true;
+  constexpr std::string_view kMapped = "[::ffff:";
+  return host.rfind(kMapped, 0) == 0 && host.back() == ']' &&
+         IsLoopbackAddress(host.substr(kMapped.size(), host.size() - kMapped.size() - 1));
 }
 
 struct Upload {
@@ -110,6 +121,10 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* data) {
 }
 
 }  // namespace
+
+bool LoginNeedsTls(const MailWay& mail) {
+  return !mail.user.empty() && mail.url.rfind("smtps://", 0) != 0 && !IsLoopback(HostOf(mail.url));
+}
 
 void InitMailDelivery() {
   static std::once_flag once;
@@ -146,7 +161,7 @@ DeliveryResult SendNoticeMail(const MailWay& mail, const Notice& notice, MailTim
     recipients = curl_slist_append(recipients, ("<" + address + ">").c_str());
   }
   const bool login = !mail.user.empty();
-  const bool plainAllowed = !login || IsLoopback(HostOf(mail.url));
+  const bool plainAllowed = !LoginNeedsTls(mail);
   char error[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, mail.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");

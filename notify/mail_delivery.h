@@ -21,5 +21,10 @@ void InitMailDelivery();
 
 DeliveryResult SendNoticeMail(const MailWay& mail, const Notice& notice, MailTimeouts timeouts);
 
+// Whether the transfer must be encrypted before the login: over smtp:// to
+// anything but this machine, else the password would cross the network in
+// the clear (smtps:// is encrypted from the start).
+bool LoginNeedsTls(const MailWay& mail);
+
 // The message itself, headers and text with CR LF line ends, as sent at `now`.
 std::string NoticeMailMessage(const MailWay& mail, const Notice& notice, std::time_t now);
