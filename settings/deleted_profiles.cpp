@@ -3,14 +3,15 @@
 #include "settings/deleted_profiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
+#include "platform/files/transfer_file.h"
 #include "platform/files/user_folders.h"
 #include "platform/log/event_log.h"
 #include "platform/text/code_page.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr char kLogPart[] = "profiles";
 constexpr size_t kLongestNameInFileName = 80;
-constexpr auto kPrivateFile =
-    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 // The name as a file name: UTF-8, without "/", control characters or a
 // leading dot.
@@ -44,13 +43,15 @@ std::string LocalStamp() {
   return stamp;
 }
 
-// A file of that stem not there yet: "-2", "-3"... after the first.
-std::filesystem::path FreePath(const std::filesystem::path& folder, const std::string& stem) {
-  std::filesystem::path path = folder / (stem + ".reg");
-  for (int attempt = 2; std::filesystem::exists(path); ++attempt) {
-    path = folder / (stem + "-" + std::to_string(attempt) + ".reg");
+// A new file of that stem, "-2", "-3"... after the first, private from its
+// creation on (the profile's data path and programs are the lab's own).
+bool KeepAsNewFile(const std::filesystem::path& folder, const std::string& stem,
+                   const std::string& bytes, std::filesystem::path& path) {
+  for (int attempt = 1;; ++attempt) {
+    path = folder / (attempt == 1 ? stem + ".reg" : stem + "-" + std::to_string(attempt) + ".reg");
+    if (WriteNewPrivateFile(path.string(), bytes)) return true;
+    if (errno != EEXIST) return false;
   }
-  return path;
 }
 
 void DropOldestFiles(const std::filesystem::path& folder) {
@@ -93,13 +94,8 @@ std::string KeepDeletedProfile(const char* name) {
              name, folder.c_str());
     return {};
   }
-  const std::filesystem::path path = FreePath(folder, FileNameOf(name) + "-" + LocalStamp());
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  std::error_code error;
-  std::filesystem::permissions(path, kPrivateFile, error);
-  if (file.fail()) {
+  std::filesystem::path path;
+  if (!KeepAsNewFile(folder, FileNameOf(name) + "-" + LocalStamp(), bytes, path)) {
     LogEvent(LogLevel::kWarning, kLogPart, "deleted profile \"%s\" could not be kept in %s", name,
              path.c_str());
     return {};

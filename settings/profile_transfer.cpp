@@ -3,15 +3,12 @@
 // written into the store key by key, all through the registry operations.
 #include "settings/profile_transfer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
+#include "platform/files/transfer_file.h"
 #include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
 #include "platform/text/code_page.h"
@@ -24,7 +21,7 @@ constexpr char kLogPart[] = "profiles";
 constexpr DWORD kFirstNameCapacity = 256;
 // Far beyond any station's profiles; a file larger is no export of them (a
 // device, a disk image) and is not read into memory.
-constexpr off_t kLargestTransferFile = 64 * 1024 * 1024;
+constexpr std::uint64_t kLargestTransferFile = 64 * 1024 * 1024;
 constexpr size_t kLongestProfileName = kListedNameCapacity - 1;
 
 // The values whose type the profile's readers rely on.
@@ -175,79 +172,6 @@ RegistryKey ChosenProfiles(const std::vector<std::string>& names,
   return root;
 }
 
-// Why a file opened for a transfer cannot be used, or empty. Opened without
-// blocking, so that a FIFO or a device is refused instead of waited on.
-std::string RefusalOf(const struct stat& status) {
-  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-  if (!S_ISREG(status.st_mode)) return "not a regular file";
-  if (status.st_size > kLargestTransferFile) return "larger than 64 MiB";
-  return {};
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The whole file, or empty with `problem` set.
-bool ReadFile(const char* file, std::string& bytes, std::string& problem) {
-  const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat status {};
-  if (fd < 0 || fstat(fd, &status) != 0) {
-    problem = std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  problem = RefusalOf(status);
-  bytes.resize(problem.empty() ? static_cast<size_t>(status.st_size) : 0);
-  size_t done = 0;
-  while (problem.empty()) {
-    const ssize_t count = read(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) problem = std::strerror(errno);
-    if (count <= 0) break;
-    done += static_cast<size_t>(count);
-    if (done == bytes.size()) break;
-  }
-  bytes.resize(done);
-  close(fd);
-  return problem.empty();
-}
-
-bool WriteWhole(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<size_t>(count);
-  }
-  return true;
-}
-
-// Writes `bytes` to the regular file `file`, which must not be the store
-// itself (followed through links); false with `problem` set.
-bool WriteFile(const char* file, const std::string& bytes, std::string& problem) {
-  struct stat store {};
-  const std::string storeFile = RegistryStoreFile();
-  const bool storeExists = !storeFile.empty() && stat(storeFile.c_str(), &store) == 0;
-  const int fd = open(file, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  struct stat status {};
-  if (fd < 0 || fstat(fd, &status) != 0) {
-    problem = errno == ENXIO ? "not a regular file" : std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  problem = S_ISREG(status.st_mode) ? "" : RefusalOf(status);
-  if (problem.empty() && storeExists && SameFile(status, store)) {
-    problem = "it is the registry store itself";
-  }
-  if (problem.empty() && (ftruncate(fd, 0) != 0 || !WriteWhole(fd, bytes))) {
-    problem = std::strerror(errno);
-  }
-  if (close(fd) != 0 && problem.empty()) problem = std::strerror(errno);
-  return problem.empty();
-}
-
 TransferReport Failed(std::string line) {
   LogEvent(LogLevel::kError, kLogPart, "%s", line.c_str());
   return TransferReport{1, {}, {"telvorant: " + std::move(line)}};
@@ -376,7 +300,8 @@ TransferReport ExportProfiles(const char* file, const std::vector<std::string>& 
     }
     return report;
   }
-  if (std::string problem; !WriteFile(file, bytes, problem)) {
+  if (std::string problem;
+      !WriteTransferFile(file, RegistryStoreFile(), "the registry store", bytes, problem)) {
     return Failed(std::string(file) + ": cannot be written: " + problem);
   }
   TransferReport report{0, {}, {}};
@@ -388,7 +313,7 @@ TransferReport ExportProfiles(const char* file, const std::vector<std::string>& 
 
 TransferReport ImportProfiles(const char* file, bool replace) {
   std::string bytes;
-  if (std::string problem; !ReadFile(file, bytes, problem)) {
+  if (std::string problem; !ReadTransferFile(file, kLargestTransferFile, bytes, problem)) {
     return Failed(std::string(file) + ": cannot be read: " + problem);
   }
   RegeditTree tree;

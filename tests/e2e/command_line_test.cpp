@@ -44,12 +44,12 @@ class CommandLineTest : public ::testing::Test {
 
   // The program with `arguments` (shell words), without a display and with
   // its default files inside the test's folder.
-  ProgramRun Run(const std::string& arguments) {
+  ProgramRun Run(const std::string& arguments, const std::string& wrapper = "") {
     const fs::path out = folder_ / "out";
     const fs::path err = folder_ / "err";
     const std::string home = folder_.string();
     const std::string command = "env -u DISPLAY HOME=" + home + " XDG_STATE_HOME=" + home +
-                                "/state XDG_CONFIG_HOME=" + home + "/config " TELVORANT_PROGRAM
+                                "/state XDG_CONFIG_HOME=" + home + "/config " + wrapper + " " TELVORANT_PROGRAM
                                 " " + arguments + " >" + out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
@@ -240,6 +240,41 @@ TEST_F(CommandLineTest, ProfileTransfersThatCannotBeDoneSayWhy) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(fs::exists(out));
+}
+
+// Seen from outside, as the kernel sees the program: the store's temporary
+// reaches the disk before it takes the store's name, or a power cut could
+// leave an empty store. Skipped where strace is missing or may not trace.
+TEST_F(CommandLineTest, StoreTemporaryIsFlushedBeforeItReplacesTheStore) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
+  const std::string store = (folder_ / "store.reg").string();
+  const std::string file = (folder_ / "in.reg").string();
+  std::ofstream(file) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\n"
+                         "@=\"Lab A\"\n";
+  const std::string trace = (folder_ / "trace").string();
+  const ProgramRun run = Run("--registry " + store + " --import-profiles " + file, "strace -f -o " +
+                             trace + " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2");
+  if (run.status != 0 && run.err.find("ptrace") != std::string::npos) {
+    GTEST_SKIP() << "strace may not trace here: " << run.err;
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(FileText(trace));
+  std::string temporaryFd;
+  bool flushed = false;
+  bool renamed = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("openat(") != std::string::npos && line.find(store + ".tmp\"") != std::string::npos) {
+      temporaryFd = line.substr(line.rfind("= ") + 2);
+      flushed = false;
+    } else if (!temporaryFd.empty() && (line.find("fsync(" + temporaryFd + ")") != std::string::npos ||
+                                        line.find("fdatasync(" + temporaryFd + ")") != std::string::npos)) {
+      flushed = true;
+    } else if (line.find("rename") != std::string::npos && line.find(store + ".tmp\"") != std::string::npos) {
+      renamed = true;
+      EXPECT_TRUE(flushed) << line;
+    }
+  }
+  EXPECT_TRUE(renamed) << FileText(trace);
 }
 
 }  // namespace

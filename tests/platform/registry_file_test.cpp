@@ -328,4 +328,23 @@ TEST_F(RegistryFileTest, FileChangedByAnotherCopyIsReadBeforeTheNextOperation) {
   RegCloseKey(key);
 }
 
+// A copy killed mid-save, or another user of the folder, leaves the fixed
+// temporary behind after this copy's first look for one.
+TEST_F(RegistryFileTest, TemporaryLeftByAnotherProcessDoesNotBlockLaterSaves) {
+  HKEY key = CreateKey("Shared");
+  const std::string temporary = storePath_ + ".tmp";
+  for (const char* value : {"first", "second"}) {
+    SCOPED_TRACE(value);
+    WriteTextFile(temporary, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Half");
+    std::filesystem::permissions(temporary, std::filesystem::perms::owner_read);
+    SetText(key, value, value);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_NE(FileText(storePath_).find("\"" + std::string(value) + "\"=\"" + value + "\""),
+              std::string::npos);
+  }
+  Reload();
+  EXPECT_EQ(QueryValue(key, "first").status, ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
 }  // namespace

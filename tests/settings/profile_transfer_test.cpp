@@ -528,6 +528,26 @@ TEST_F(DeletedProfileTest, DeletedProfileIsKeptLoggedAndComesBack) {
   EXPECT_EQ(RawValue("0000", "ParamSetup1"), std::string("60\0", 3));
 }
 
+TEST_F(DeletedProfileTest, KeptCopyIsPrivateWhateverTheUmask) {
+  SetText("0000", "", "Lab A");
+  SetText("0000", "DataPath", "/home/lab/cells");
+  const mode_t before = umask(022);
+  const std::string first = KeepDeletedProfile("Lab A");
+  const std::string second = KeepDeletedProfile("Lab A");
+  umask(before);
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first, second);
+  for (const std::string& kept : {first, second}) {
+    SCOPED_TRACE(kept);
+    struct stat status {};
+    ASSERT_EQ(stat(kept.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+  }
+  struct stat folder {};
+  ASSERT_EQ(stat((folder_ + "/telvorant/deleted").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
 TEST_F(DeletedProfileTest, OnlyTheNewestFiftyAreKept) {
   const std::filesystem::path folder = folder_ + "/telvorant/deleted";
   std::filesystem::create_directories(folder);
