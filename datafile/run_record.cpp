@@ -42,7 +42,6 @@ constexpr struct {
   const char* endReason = "end_reason";
 } kKey;
 
-constexpr char kRecordEnding[] = ".json";
 constexpr int kIndent = 2;
 
 Json TimeOrNull(const std::optional<int64_t>& time) {
@@ -139,7 +138,7 @@ int64_t DaysOf(int year, unsigned month, unsigned day) {
 }  // namespace
 
 std::string RunRecordPath(std::string_view dataFilePath) {
-  return std::string(dataFilePath) + kRecordEnding;
+  return std::string(dataFilePath).append(kRunRecordEnding);
 }
 
 std::string RunRecordText(const RunRecord& record) {

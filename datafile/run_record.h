@@ -13,6 +13,8 @@
 #include <vector>
 
 inline constexpr int kRunRecordFormat = 1;
+// What a data file's name gets to name its record.
+inline constexpr std::string_view kRunRecordEnding = ".json";
 
 // What the operator said of the cell at the start; each part may be missing.
 struct RunCell {

@@ -8,6 +8,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "datafile/run_record.h"
 
 bool FindFolder(const std::string& folder, std::string& absolute, std::string& problem) {
   char resolved[PATH_MAX];
@@ -35,7 +38,11 @@ bool ListFolderFiles(const std::string& folder, std::vector<std::string>& paths,
   while (const dirent* entry = readdir(listing)) {
     const std::string path = (folder == "/" ? "" : folder) + "/" + entry->d_name;
     struct stat facts {};
-    if (entry->d_name[0] != '.' && stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode)) {
+    // Hidden files and the runs' records are never data files.
+    const std::string_view name = entry->d_name;
+    const bool record = name.size() > kRunRecordEnding.size() &&
+                        name.substr(name.size() - kRunRecordEnding.size()) == kRunRecordEnding;
+    if (name[0] != '.' && !record && stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode)) {
       paths.push_back(path);
     }
   }

@@ -14,7 +14,9 @@ CREATE TABLE IF NOT EXISTS stations (
 
 -- One run of one channel: one data file from its header on. A file that
 -- shrank or was replaced starts a new run; file_run counts the runs found in
--- the same file with the same start date.
+-- the same file with the same start date. The run's record beside its file
+-- gives when it started (the rows' elapsed 0) and ended, why, and its cell;
+-- these stay empty for a file without a record.
 CREATE TABLE IF NOT EXISTS runs (
   run_id      bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
   station_id  integer NOT NULL REFERENCES stations,
@@ -27,6 +29,14 @@ CREATE TABLE IF NOT EXISTS runs (
   last_synced timestamptz NOT NULL DEFAULT now(),
   UNIQUE (station_id, file_path, start_date, file_run)
 );
+
+-- A database made before runs had records gets their columns in place.
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS started_at  timestamptz;
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS ended_at    timestamptz;
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS end_reason  text;
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS cell_id     text;
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS nominal_mah double precision;
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS mass_g      double precision;
 
 -- Each step line of a run, numbered from 1 in the file's order.
 CREATE TABLE IF NOT EXISTS steps (
@@ -73,7 +83,7 @@ CREATE INDEX IF NOT EXISTS samples_elapsed_brin ON samples USING brin (elapsed_s
 -- for a negative one; a step's last row held until the next row; intervals
 -- longer than three sample periods (the shortest interval within a step)
 -- left out; efficiencies in per cent of the cycle's charge, for complete
--- cycles only.
+-- cycles only. The last cycle is complete once its run has ended.
 CREATE OR REPLACE FUNCTION run_cycle_summary(the_run bigint)
 RETURNS TABLE (cycle integer, complete boolean,
                charge_mah double precision, discharge_mah double precision,
@@ -121,16 +131,22 @@ WITH ordered AS (
   FROM marked GROUP BY cycle
 ), cycles AS (
   SELECT st.cycle FROM steps st WHERE st.run_id = the_run UNION SELECT cycle FROM spans
+), ended AS (
+  SELECT coalesce((SELECT r.ended_at IS NOT NULL FROM runs r WHERE r.run_id = the_run), false)
+         AS run_ended
+), judged AS (
+  SELECT c.cycle, c.cycle < max(c.cycle) OVER () OR e.run_ended AS complete
+  FROM cycles c CROSS JOIN ended e
 )
-SELECT c.cycle, c.cycle < max(c.cycle) OVER (),
+SELECT c.cycle, c.complete,
        coalesce(k.charge_mah, 0), coalesce(k.discharge_mah, 0),
-       CASE WHEN k.charge_mah > 0 AND c.cycle < max(c.cycle) OVER ()
+       CASE WHEN k.charge_mah > 0 AND c.complete
             THEN 100 * k.discharge_mah / k.charge_mah END,
        coalesce(k.charge_mwh, 0), coalesce(k.discharge_mwh, 0),
-       CASE WHEN k.charge_mah > 0 AND c.cycle < max(c.cycle) OVER () THEN
+       CASE WHEN k.charge_mah > 0 AND c.complete THEN
          CASE WHEN k.charge_mwh > 0 THEN 100 * k.discharge_mwh / k.charge_mwh ELSE 0 END END,
        sp.uw_max_mv, sp.uw_min_mv, coalesce(sp.duration_s, 0)
-FROM cycles c LEFT JOIN counted k USING (cycle) LEFT JOIN spans sp USING (cycle)
+FROM judged c LEFT JOIN counted k USING (cycle) LEFT JOIN spans sp USING (cycle)
 ORDER BY c.cycle
 $$;
 
@@ -151,18 +167,28 @@ CROSS JOIN LATERAL (
   ORDER BY x.elapsed_s DESC, x.step_no DESC, x.repeat_no DESC
   LIMIT 1) s
 LEFT JOIN steps st ON st.run_id = s.run_id AND st.step_no = s.step_no;
+
+-- Every sample with its moment: the run's start plus its elapsed seconds,
+-- for a dashboard's time axis; empty for a run without a record.
+CREATE OR REPLACE VIEW samples_timed AS
+SELECT s.run_id, s.elapsed_s, s.step_no, s.repeat_no, s.uc_mv, s.uw_mv, s.i_ma,
+       r.station_id, r.channel, r.cell_id,
+       r.started_at + make_interval(secs => s.elapsed_s) AS time
+FROM samples s JOIN runs r USING (run_id);
 )sql";
 
 namespace {
 
 constexpr const char* kSchemaObjects[] = {
     "stations",      "runs",         "steps", "samples", "samples_elapsed_brin",
-    "cycle_summary", "latest_sample"};
+    "cycle_summary", "latest_sample", "samples_timed"};
 constexpr char kSummaryFunction[] = "run_cycle_summary(bigint)";
 // Older databases lack it; its absence runs the schema, which adds it.
 constexpr char kSampleRunReference[] =
     "EXISTS (SELECT 1 FROM pg_constraint WHERE conrelid = to_regclass('samples')"
-    " AND contype = 'f')";
+    " AND contype = 'f')"
+    " AND EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('runs')"
+    " AND attname = 'mass_g' AND NOT attisdropped)";
 
 bool Succeeded(PGresult* result, std::string& problem) {
   const ExecStatusType status = PQresultStatus(result);

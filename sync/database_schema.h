@@ -1,4 +1,5 @@
-// The lab database: four tables and two views, created where missing.
+// The lab database: four tables and four views, created where missing and
+// brought up to date in place.
 #pragma once
 
 #include <libpq-fe.h>

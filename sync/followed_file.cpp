@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "datafile/data_file_format.h"
+#include "datafile/run_record.h"
 #include "platform/files/read_only_file.h"
+#include "platform/files/whole_file.h"
 #include "platform/log/event_log.h"
 #include "sync/data_file_start.h"
 
@@ -104,6 +106,7 @@ bool Continues(FollowedFile& file, const ReadOnlyFile& opened, const DataFileCon
   StartFileOver(file);
   file.stage = FileStage::Following;
   file.run = std::move(run);
+  file.channel = header.channel;
   RememberLook(file, opened);
   return true;
 }
@@ -129,6 +132,7 @@ FileSyncResult OpenRun(PGconn* connection, int64_t station, FollowedFile& file,
   StartFileOver(file);
   file.stage = FileStage::Following;
   file.run.runId = runId;
+  file.channel = header.channel;
   RememberLook(file, opened);
   LogEvent(LogLevel::kInfo, kLogPart, "%s: new run %" PRId64 " of channel %d, %04d-%02d-%02d",
            file.path.c_str(), runId, header.channel, header.year, header.month, header.day);
@@ -203,7 +207,31 @@ FileSyncResult StoreLines(PGconn* connection, FollowedFile& file, std::string_vi
   return FileSyncResult::Progress;
 }
 
+// The record beside the file, stored with the run each time it changes; a
+// record of another channel is not this run's. A file without a record
+// leaves the run's columns as they are.
+FileSyncResult StoreRecord(PGconn* connection, FollowedFile& file, std::string& problem) {
+  std::string text;
+  if (!ReadFileWhole(RunRecordPath(file.path), text) || text == file.recordStored) {
+    return FileSyncResult::Idle;
+  }
+  RunRecord record;
+  if (!ParseRunRecord(text, record) || (record.channel != 0 && record.channel != file.channel)) {
+    file.recordStored = text;
+    return FileSyncResult::Idle;
+  }
+  if (!StoreRunRecord(connection, file.run.runId, record, problem)) {
+    return FileSyncResult::Failed;
+  }
+  file.recordStored = text;
+  return FileSyncResult::Progress;
+}
+
 FileSyncResult Follow(PGconn* connection, FollowedFile& file, std::string& problem) {
+  if (const FileSyncResult stored = StoreRecord(connection, file, problem);
+      stored != FileSyncResult::Idle) {
+    return stored;
+  }
   OpenedFile opened;
   if (!OpenFile(file, opened)) {
     return FileSyncResult::Idle;

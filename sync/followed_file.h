@@ -25,6 +25,8 @@ struct FollowedFile {
   std::uint64_t inode = 0;
   RunLines run;
   bool stuck = false;  // at a line too long to be one: nothing more until replaced
+  int channel = 0;            // the run's, from the file's header
+  std::string recordStored;  // the run record's text as last stored with the run
 };
 
 enum class FileSyncResult {

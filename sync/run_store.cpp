@@ -104,6 +104,33 @@ bool LatestRun(PGconn* connection, int64_t station, const std::string& path, Sto
   return true;
 }
 
+bool StoreRunRecord(PGconn* connection, int64_t runId, const RunRecord& record,
+                    std::string& problem) {
+  const auto number = [](const std::optional<double>& value) {
+    return value ? std::to_string(*value) : std::string();
+  };
+  const std::string run = std::to_string(runId);
+  const std::string started = record.startedAt ? UtcText(*record.startedAt) : "";
+  const std::string ended = record.endedAt ? UtcText(*record.endedAt) : "";
+  const std::string nominal = number(record.cell.nominalMah);
+  const std::string mass = number(record.cell.massG);
+  // Empty texts go as NULL: a record that does not say leaves the column empty.
+  const auto value = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
+  const char* values[] = {run.c_str(),          value(started),     value(ended),
+                          value(record.endReason), value(record.cell.id), value(nominal),
+                          value(mass)};
+  PGresult* result = Query(connection,
+                           "UPDATE runs SET started_at = $2::timestamptz, ended_at = $3::timestamptz,"
+                           " end_reason = $4, cell_id = $5, nominal_mah = $6::double precision,"
+                           " mass_g = $7::double precision WHERE run_id = $1::bigint",
+                           7, values, problem);
+  if (result == nullptr) {
+    return false;
+  }
+  PQclear(result);
+  return true;
+}
+
 bool CreateRun(PGconn* connection, int64_t station, const std::string& path, int channel,
                RunDate date, int64_t& runId, std::string& problem) {
   const std::string stationText = std::to_string(station);

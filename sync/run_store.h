@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "datafile/run_record.h"
+
 // The local date of a data file's header.
 struct RunDate {
   int year = 0;
@@ -43,6 +45,10 @@ bool StationNumber(PGconn* connection, const std::string& name, int64_t& station
 // The newest run recorded for `path` at `station`; `found` false when none.
 bool LatestRun(PGconn* connection, int64_t station, const std::string& path, StoredRun& run,
                bool& found, std::string& problem);
+
+// The run's columns from its record: start, end and reason, the cell.
+bool StoreRunRecord(PGconn* connection, int64_t runId, const RunRecord& record,
+                    std::string& problem);
 
 // A run for `path` starting at byte 0, numbered after the file's earlier runs
 // of the same date.
