@@ -268,6 +268,8 @@ std::string ImportProfile(RegistryKey profile, const KeyPath& profilePath,
 
 }  // namespace
 
+std::string ShownProfileName(const std::string& name) { return Shown(name); }
+
 std::string ProfileExportFile(const std::vector<std::string>& names, RegeditForm form,
                               std::vector<std::string>& exported,
                               std::vector<std::string>& missing) {

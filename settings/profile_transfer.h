@@ -16,6 +16,10 @@ struct TransferReport {
   std::vector<std::string> errors;  // lines for standard error
 };
 
+// A profile's name as a terminal shows it, in double quotes: UTF-8, control
+// characters as '?'.
+std::string ShownProfileName(const std::string& name);
+
 // The export file of the named profiles (every profile, with the whole root
 // key, when `names` is empty). A name no profile has goes to `missing`; the
 // name of each profile written goes to `exported`.

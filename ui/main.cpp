@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_operations.h"
 #include "platform/clock/clock.h"
 #include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
@@ -17,6 +18,7 @@
 #include "platform/text/ascii_case.h"
 #include "platform/window/fltk/fltk_renderer.h"
 #include "settings/profile_transfer.h"
+#include "settings/program_commands.h"
 #include "sim/station_simulator.h"
 #include "telvorant_version.h"
 #include "notify/notices.h"
@@ -30,7 +32,8 @@ constexpr char kUsage[] =
     "usage: telvorant [--simulate[=COMn]] [--sim-speed N] [--sim-line-cost MICROSECONDS] "
     "[--registry FILE] "
     "[--demo-profile=FOLDER] [--log FILE] [--test-notify] [--help] [--version] "
-    "[--import-profiles FILE [--replace] | --export-profiles[=REGEDIT4] FILE [NAME...]]";
+    "[--import-profiles FILE [--replace] | --export-profiles[=REGEDIT4] FILE [NAME...] | "
+    "--profile NAME (--set-program CHANNEL=FILE | --get-program CHANNEL)]";
 constexpr int kUsageError = 2;
 constexpr int kDefaultSimulatedPort = 1;
 // Faster than 10000 the calendar would race through years in minutes.
@@ -53,6 +56,10 @@ struct CommandLine {
   RegeditForm exportForm = RegeditForm::kVersion5;
   const char* exportFile = nullptr;
   std::vector<std::string> exportNames;
+  const char* profileName = nullptr;
+  int16_t programChannel = 0;          // of --set-program or --get-program
+  const char* setProgramFile = nullptr;
+  bool getProgram = false;
 };
 
 bool ReadPortName(const char* text, int& port) {
@@ -164,6 +171,35 @@ bool TakeExportArgument(const char* argument, CommandLine& line) {
   return true;
 }
 
+// A channel number 1 to 10, digits only, up to `end`.
+bool ReadChannel(const char* text, const char* end, int16_t& channel) {
+  int value = 0;
+  for (const char* c = text; c != end; ++c) {
+    if (!IsDigit(*c) || value > kChannelCount) return false;
+    value = value * 10 + (*c - '0');
+  }
+  if (text == end || value < 1 || value > kChannelCount) return false;
+  channel = static_cast<int16_t>(value);
+  return true;
+}
+
+bool TakeProfile(const char* value, CommandLine& line) {
+  line.profileName = value;
+  return value[0] != '\0';
+}
+
+bool TakeSetProgram(const char* value, CommandLine& line) {
+  const char* equals = std::strchr(value, '=');
+  if (equals == nullptr || equals[1] == '\0') return false;
+  line.setProgramFile = equals + 1;
+  return ReadChannel(value, equals, line.programChannel);
+}
+
+bool TakeGetProgram(const char* value, CommandLine& line) {
+  line.getProgram = true;
+  return ReadChannel(value, value + std::strlen(value), line.programChannel);
+}
+
 enum class OptionValue {
   kNone,      // --name
   kOptional,  // --name or --name=VALUE
@@ -214,6 +250,16 @@ constexpr Option kOptions[] = {
      "write every profile, or those named, to FILE as a regedit export for Windows and exit "
      "(=REGEDIT4: the older form)",
      "only REGEDIT4 can be chosen", TakeExportProfiles},
+    {"--profile", OptionValue::kRequired, "--profile NAME",
+     "the profile that --set-program and --get-program work on", "no profile named",
+     TakeProfile},
+    {"--set-program", OptionValue::kRequired, "--set-program CHANNEL=FILE",
+     "read the program file FILE and make it the program of CHANNEL (1 to 10) in the profile, "
+     "as the setup window's Set does, and exit",
+     "not CHANNEL=FILE with a channel from 1 to 10", TakeSetProgram},
+    {"--get-program", OptionValue::kRequired, "--get-program CHANNEL",
+     "print the program of CHANNEL (1 to 10) in the profile as a program file and exit",
+     "not a channel from 1 to 10", TakeGetProgram},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -228,6 +274,23 @@ const Option* FindOption(const std::string& name) {
 bool UsageProblem(const std::string& problem) {
   std::fprintf(stderr, "telvorant: %s\n", problem.c_str());
   return false;
+}
+
+bool CheckProgramCommand(const CommandLine& line) {
+  const bool programCommand = line.setProgramFile != nullptr || line.getProgram;
+  if (line.setProgramFile != nullptr && line.getProgram) {
+    return UsageProblem("--set-program and --get-program do not go together");
+  }
+  if (programCommand && line.profileName == nullptr) {
+    return UsageProblem("--set-program and --get-program need --profile");
+  }
+  if (line.profileName != nullptr && !programCommand) {
+    return UsageProblem("--profile needs --set-program or --get-program");
+  }
+  if (programCommand && (line.importFile != nullptr || line.exportRequested || line.testNotify)) {
+    return UsageProblem("--set-program and --get-program go with no other action");
+  }
+  return true;
 }
 
 // False, with the problem on standard error, for options that do not go
@@ -245,7 +308,7 @@ bool CheckTransfer(const CommandLine& line) {
   if (line.testNotify && (line.importFile != nullptr || line.exportRequested)) {
     return UsageProblem("--test-notify goes with no other action");
   }
-  return true;
+  return CheckProgramCommand(line);
 }
 
 // An option's name: the argument up to its '='.
@@ -449,6 +512,16 @@ int RunProfileTransfer(const CommandLine& line) {
   return report.status;
 }
 
+int RunProgramCommand(const CommandLine& line) {
+  const TransferReport report =
+      line.getProgram
+          ? PrintProgram(line.profileName, line.programChannel)
+          : SetProgramFromFile(line.profileName, line.programChannel, line.setProgramFile);
+  for (const std::string& text : report.output) std::printf("%s\n", text.c_str());
+  for (const std::string& text : report.errors) std::fprintf(stderr, "%s\n", text.c_str());
+  return report.status;
+}
+
 int Run(const CommandLine& line) {
   if (line.registryFile != nullptr) {
     SetRegistryStorePath(line.registryFile);
@@ -462,6 +535,9 @@ int Run(const CommandLine& line) {
   }
   if (line.testNotify) {
     return RunTestNotify();
+  }
+  if (line.profileName != nullptr) {
+    return RunProgramCommand(line);
   }
   SetUpPorts(line);
   if (!SelectScreen()) {

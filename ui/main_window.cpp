@@ -16,6 +16,7 @@
 #include "platform/process/process.h"
 #include "platform/serial/serial.h"
 #include "settings/profile_store.h"
+#include "settings/program_commands.h"
 #include "settings/program_setup.h"
 #include "timebase/calendar.h"
 #include "ui/about_window.h"
@@ -110,6 +111,12 @@ LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
   record.quitCode = 1;
   LoadProfile(record.text);
   LogProfileOpened(record.text);
+  // So that telvorant --set-program refuses a profile this run would
+  // overwrite at its exit.
+  if (!HoldProfileOpen(record.text)) {
+    LogEvent(LogLevel::kWarning, "start", "profile \"%s\" is open in another program too",
+             record.text);
+  }
   FitToChannelCount(window);
   CreateControlRows(window, kWindowControls);
   for (int channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
@@ -280,6 +287,7 @@ LRESULT Destroy(const WindowRecord& record) {
   RecordProgramExit(ProfileSettings.channelCount);
   CloseBusPort();
   SaveProgramsInForce(record.text, 1, ProfileSettings.channelCount);
+  ReleaseRegistryKey();
   return 0;
 }
 

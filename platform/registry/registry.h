@@ -17,6 +17,14 @@ void SetRegistryStorePath(const char* path);
 // when there is none.
 std::string RegistryStoreFile();
 
+// A key that this program keeps for itself while it runs (a profile that a
+// running Telvorant has open), so that another program can tell: false when
+// another program, or another hold of this one, has it already. One key at a
+// time; a new hold releases the last, and so does the end of the program,
+// however it ends.
+bool HoldRegistryKey(const char* keyPath);
+void ReleaseRegistryKey();
+
 // Many operations, one save: from BeginRegistryBatch to EndRegistryBatch the
 // store's lock is held and changes stay in memory; EndRegistryBatch writes
 // them at once, or gives ERROR_REGISTRY_IO_FAILED and keeps none of them.

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/registry/registry.h"
+#include "settings/program_commands.h"
 #include "telvorant_version.h"
 
 namespace {
@@ -67,7 +69,8 @@ TEST_F(CommandLineTest, HelpListsEveryOptionOnItsOwnLine) {
                              "--registry FILE ",
                              "--demo-profile=FOLDER ", "--log FILE ", "--help ", "--version ",
                              "--import-profiles FILE ", "--replace ",
-                             "--export-profiles[=REGEDIT4] FILE [NAME...] "}) {
+                             "--export-profiles[=REGEDIT4] FILE [NAME...] ", "--profile NAME ",
+                             "--set-program CHANNEL=FILE ", "--get-program CHANNEL "}) {
     SCOPED_TRACE(option);
     EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos);
   }
@@ -275,6 +278,87 @@ TEST_F(CommandLineTest, StoreTemporaryIsFlushedBeforeItReplacesTheStore) {
     }
   }
   EXPECT_TRUE(renamed) << FileText(trace);
+}
+
+// The lab's way of writing a program once: set it from a file, print it,
+// and set what was printed, without a display.
+TEST_F(CommandLineTest, ProgramFilesSetAndPrintAChannelsProgram) {
+  const std::string store = "--registry " + (folder_ / "store.reg").string() + " ";
+  ASSERT_EQ(
+      Run(store + "--demo-profile=" + folder_.string() + " --profile Demo --get-program 1").status,
+      0);
+  const fs::path file = folder_ / "cycling.txt";
+  std::ofstream(file) << "# 3 cycles\nsample-rate 10\n1 charge current=500 upper=4200\n"
+                         "2 discharge current=-500 lower=3000 charge=900\n3 cycle count=3\n"
+                         "safety upper=4250 time=30h\n";
+  const std::string printed =
+      "sample-rate 10\n1 charge    current=500 upper=4200\n"
+      "2 discharge current=-500 lower=3000 charge=900\n3 cycle     count=3\n"
+      "safety upper=4250 time=30h\n";
+
+  ProgramRun run = Run(store + "--profile Demo --set-program 2=" + file.string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "channel 2 of \"Demo\": program set from " + file.string() + "\n");
+  EXPECT_EQ(run.err, "");
+  run = Run(store + "--get-program 2 --profile Demo");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, printed);
+  std::ofstream(file) << run.out;
+  ASSERT_EQ(Run(store + "--profile Demo --set-program 2=" + file.string()).status, 0);
+  EXPECT_EQ(Run(store + "--profile Demo --get-program 2").out, printed);
+
+  // Warnings go with the program; errors leave the old one in place.
+  std::ofstream(file) << "sample-rate 10\n1 charge current=500\n";
+  run = Run(store + "--profile Demo --set-program 3=" + file.string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, file.string() +
+                         ":2: warning: Charge step 1 has no upper limit, duration or charge end: "
+                         "it never ends\n");
+  std::ofstream(file) << "sample-rate 10\n1 charge current=500 upper=4200\n2 cycle count=0\n";
+  run = Run(store + "--profile Demo --set-program 2=" + file.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, file.string() + ":3: count=0: not a whole number from 1 to 1000000\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Run(store + "--profile Demo --get-program 2").out, printed);
+
+  // A running Telvorant holds the profile it has open.
+  SetRegistryStorePath((folder_ / "store.reg").c_str());
+  ASSERT_TRUE(HoldProfileOpen("Demo"));
+  run = Run(store + "--profile Demo --set-program 2=" + file.string());
+  ReleaseRegistryKey();
+  SetRegistryStorePath(nullptr);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "telvorant: profile \"Demo\" is open in a running Telvorant, which writes its "
+            "programs at its exit: close it there first\n");
+
+  const struct {
+    std::string arguments;
+    int status;
+    std::string line;
+  } refused[] = {
+      {"--profile Demo --get-program 5", 1, "telvorant: profile \"Demo\" has channels 1 to 4, not 5"},
+      {"--profile Lab --get-program 1", 1, "telvorant: no profile named \"Lab\""},
+      {"--profile Demo --set-program 1=" + (folder_ / "none.txt").string(), 1,
+       (folder_ / "none.txt").string() + ": cannot be read: No such file or directory"},
+      {"--profile Demo --get-program 11", 2,
+       "telvorant: --get-program 11: not a channel from 1 to 10"},
+      {"--profile Demo --set-program 1", 2,
+       "telvorant: --set-program 1: not CHANNEL=FILE with a channel from 1 to 10"},
+      {"--profile Demo --set-program x=f", 2,
+       "telvorant: --set-program x=f: not CHANNEL=FILE with a channel from 1 to 10"},
+      {"--get-program 1", 2, "telvorant: --set-program and --get-program need --profile"},
+      {"--profile Demo", 2, "telvorant: --profile needs --set-program or --get-program"},
+      {"--profile Demo --get-program 1 --set-program 1=f", 2,
+       "telvorant: --set-program and --get-program do not go together"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.arguments);
+    run = Run(store + c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(FirstLine(run.err), c.line);
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace

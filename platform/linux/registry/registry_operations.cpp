@@ -1,6 +1,12 @@
 // The Reg* operations: open keys by handle, each operation run against the
 // store as it is on disk under the store's lock, every change written at once.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -9,8 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/registry/registry.h"
+#include "platform/files/folder_of.h"
+#include "platform/files/user_folders.h"
 #include "platform/linux/registry/store_file.h"
+#include "platform/registry/registry.h"
+#include "platform/text/ascii_case.h"
 
 namespace {
 
@@ -317,3 +326,46 @@ std::string RegistryStoreFile() {
 int OpenRegistryKeyCount() { return static_cast<int>(OpenKeys.size()); }
 
 unsigned long long RegistryOperationCount() { return OperationsRun; }
+
+namespace {
+
+int HeldKeyDescriptor = -1;
+
+// A held key is a lock on a file beside the store named for the key's path
+// in one case (FNV-1a): any name can be held, none can leave the folder.
+std::string HeldKeyLockPath(const char* keyPath) {
+  PrepareStore();
+  KeyPath path;
+  if (Store.access != StoreAccess::kOwnFile || !SplitKeyPath(keyPath, path)) return {};
+  uint64_t hash = 14695981039346656037ull;
+  for (const std::string& part : path) {
+    for (const char c : part + "\\") {
+      hash = (hash ^ FoldedCase(c)) * 1099511628211ull;
+    }
+  }
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".open-%016llx", static_cast<unsigned long long>(hash));
+  return StoreFilePath(Store) + suffix;
+}
+
+}  // namespace
+
+bool HoldRegistryKey(const char* keyPath) {
+  ReleaseRegistryKey();
+  const std::string lockPath = HeldKeyLockPath(keyPath);
+  if (lockPath.empty()) return true;
+  if (!CreatePrivateFolders(FolderOf(lockPath))) return false;
+  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  HeldKeyDescriptor = fd;
+  return true;
+}
+
+void ReleaseRegistryKey() {
+  if (HeldKeyDescriptor >= 0) close(HeldKeyDescriptor);
+  HeldKeyDescriptor = -1;
+}
