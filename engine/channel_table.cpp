@@ -4,7 +4,7 @@
 #include "engine/engine_sinks.h"
 #include "engine/run_records.h"
 
-NumberedArray<ChannelRecord, kChannelCount> Channels;
+thread_local NumberedArray<ChannelRecord, kChannelCount> Channels;
 int16_t TickChannel = 1;
 bool LinkUp = false;
 

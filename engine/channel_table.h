@@ -88,7 +88,11 @@ struct ChannelRecord {
   int32_t dataFileNameSize;
 };
 
-extern NumberedArray<ChannelRecord, kChannelCount> Channels;
+// Each thread has a table of its own. The station's thread runs the engine on
+// its table; the windows' thread keeps in its table the programs it shows,
+// edits and saves, and sends them to the station. A station run inline on the
+// windows' thread shares the one table.
+extern thread_local NumberedArray<ChannelRecord, kChannelCount> Channels;
 // The channel that the next run tick services.
 extern int16_t TickChannel;
 // Whether the bus link was ready at the last channel service.

@@ -173,15 +173,20 @@ void ClearRunState(const char* profileName, int16_t channel) {
 }
 
 void StoreRunState(int16_t channel) {
+  const bool running = Channels[channel].running;
+  KeepRunState(channel, running, running ? RunStateOf(channel) : RunStateRecord{});
+}
+
+void KeepRunState(int16_t channel, bool running, const RunStateRecord& state) {
   // Before any profile is loaded there is nowhere to keep it.
   if (ProfileSettings.name[0] == '\0') {
     return;
   }
-  if (!Channels[channel].running) {
+  if (!running) {
     ClearRunState(ProfileSettings.name, channel);
     return;
   }
-  if (!WriteRunState(ProfileSettings.name, channel, RunStateOf(channel))) {
+  if (!WriteRunState(ProfileSettings.name, channel, state)) {
     LogEvent(LogLevel::kWarning, "run", "channel%d: run state not stored in profile \"%s\"",
              channel, ProfileSettings.name);
   }

@@ -27,3 +27,6 @@ void ClearRunState(const char* profileName, int16_t channel);
 // while the channel runs, removed once it has stopped; nothing before a
 // profile is loaded.
 void StoreRunState(int16_t channel);
+// The same for a state taken where the channel's record lives (the station's
+// thread): `state` while `running`, removed when not.
+void KeepRunState(int16_t channel, bool running, const RunStateRecord& state);

@@ -5,6 +5,7 @@
 #include "buslink/word_transfer.h"
 #include "ui/control_table.h"
 #include "ui/owner_window.h"
+#include "ui/station_link.h"
 #include "ui/window_record.h"
 
 namespace {
@@ -38,10 +39,10 @@ constexpr CounterField kCounterFields[] = {
     {205, &BusCounterSet::Corrected},
 };
 
-void ShowCounters(HWND window) {
+void ShowCounters(HWND window, const BusCounterSet& counters) {
   for (const CounterField& field : kCounterFields) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(BusCounters.*field.counter));
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(counters.*field.counter));
     SendDlgItemMessageA(window, field.id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
   }
 }
@@ -59,7 +60,12 @@ LRESULT ErrorCountersWindowHandler(HWND window, UINT message, WPARAM wParam, LPA
           static_cast<UINT>(SetTimer(window, kRefreshTimerId, kRefreshMilliseconds, nullptr));
       return 0;
     case WM_TIMER:
-      ShowCounters(window);
+      // The counters are the station's; it sends them back to be shown.
+      AskStation([window] {
+        ReportBusCounters([window](const BusCounterSet& counters) {
+          ShowCounters(window, counters);
+        });
+      });
       return 0;
     case WM_CLOSE:
       KillTimer(window, record->timerId);

@@ -25,6 +25,7 @@
 #include "ui/demo_profile.h"
 #include "ui/shared_resources.h"
 #include "ui/startup.h"
+#include "ui/station_link.h"
 
 namespace {
 
@@ -544,6 +545,8 @@ int Run(const CommandLine& line) {
     return EXIT_FAILURE;
   }
   RegisterProgramIconResources();
+  // The windows never wait for a line call.
+  StationOnItsOwnThread = true;
   // The desktop's logout or reboot must not leave the currents on.
   QuitOnTerminationSignals();
   StartConfiguredNotices();
@@ -574,5 +577,10 @@ int main(int argc, char** argv) {
   LogEvent(LogLevel::kInfo, "start", "telvorant %s started", TELVORANT_VERSION);
   const int status = Run(line);
   LogEvent(LogLevel::kInfo, "exit", "telvorant ended with status %d", status);
+  // A station thread stuck in a line call must not see the program's
+  // objects destroyed under it.
+  if (StationAbandoned()) {
+    std::_Exit(status);
+  }
   return status;
 }

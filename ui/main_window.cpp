@@ -7,9 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "board/board_operations.h"
 #include "buslink/bus_port.h"
-#include "buslink/word_transfer.h"
 #include "engine/run_control.h"
 #include "engine/run_records.h"
 #include "platform/log/event_log.h"
@@ -25,6 +23,7 @@
 #include "ui/resume_offer.h"
 #include "ui/run_notices.h"
 #include "ui/run_tick.h"
+#include "ui/station_link.h"
 #include "ui/window_record.h"
 
 UINT_PTR RunTimerId = 0;
@@ -98,15 +97,6 @@ void LogProfileOpened(const char* profileName) {
            ProfileSettings.dataPath);
 }
 
-// A port that cannot be opened says why in place of "wait..".
-void ShowPortOpenFailure(HWND window) {
-  PortText reason;
-  if (PortOpenFailureText(reason)) {
-    SendDlgItemMessageA(window, kStatusBarId, SB_SETTEXTA, kStatusPartMessage,
-                        reinterpret_cast<LPARAM>(reason));
-  }
-}
-
 LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
   record.quitCode = 1;
   LoadProfile(record.text);
@@ -123,10 +113,12 @@ LRESULT CreateMainWindow(HWND window, WindowRecord& record) {
     CreateChannelRow(window, channel);
   }
   CreateStatusBar(window);
-  OpenBusPortByText(ProfileSettings.portText);
-  ShowPortOpenFailure(window);
   MainWindowHandle = window;
-  RunTimerId = SetTimer(nullptr, 0, kRunTickMilliseconds, RunTick);
+  // A port that cannot be opened says why in place of "wait..".
+  StartProfileStation(window);
+  if (!StationOnItsOwnThread) {
+    RunTimerId = SetTimer(nullptr, 0, kRunTickMilliseconds, RunTick);
+  }
   PostMessageA(window, kOfferResumeMessage, 0, 0);
   return 0;
 }
@@ -170,6 +162,18 @@ void ShowRunning(HWND window, int16_t channel, const char* fileTitle) {
                       reinterpret_cast<LPARAM>(fileTitle));
 }
 
+// The start's answer, behind the reports the start made.
+void ShowStartOutcome(HWND window, int16_t channel, bool started, const char* path,
+                      const char* fileTitle) {
+  if (!started) {
+    NoticeChannelHalted(channel, "its start failed: the run stopped within its first service");
+    ShowStartError(window);
+    return;
+  }
+  TakeDataFileName(Channels[channel], path);
+  ShowRunning(window, channel, fileTitle);
+}
+
 void StartRun(HWND window, int16_t channel) {
   if (!CanStart(channel)) {
     ShowStartError(window);
@@ -180,25 +184,32 @@ void StartRun(HWND window, int16_t channel) {
   if (!ChooseDataFile(window, path, fileTitle)) {
     return;
   }
-  PrepareRunRecord(channel, {ProfileSettings.name, ProfileSettings.name, "", RunCell{}});
-  const int64_t now = EpochSecondsNow();
-  if (!StartChannel(channel, path, now)) {
-    NoticeChannelHalted(channel, "its start failed: the run stopped within its first service");
-    ShowStartError(window);
-    return;
-  }
-  ShowRunning(window, channel, fileTitle);
+  const RunRecordStart recordStart{ProfileSettings.name, ProfileSettings.name, "", RunCell{}};
+  AskStation([window, channel, recordStart, path = std::string(path),
+              title = std::string(fileTitle)] {
+    PrepareRunRecord(channel, recordStart);
+    const bool started = StartChannel(channel, path.c_str(), EpochSecondsNow());
+    PostToWindows([window, channel, started, path, title] {
+      ShowStartOutcome(window, channel, started, path.c_str(), title.c_str());
+    });
+  });
 }
 
+// On the station, where the channel's run is.
 std::string WhereInRun(int16_t channel) {
   return "cycle " + std::to_string(Channels[channel].cycle) + ", step " +
          std::to_string(Channels[channel].currentStep);
 }
 
 void StopRun(HWND window, int16_t channel) {
-  if (StopChannel(channel)) {
-    NoticeRunEnded(channel, "by the operator's Stop (" + WhereInRun(channel) + ")");
-  }
+  AskStation([channel] {
+    if (StopChannel(channel)) {
+      const std::string where = WhereInRun(channel);
+      PostToWindows([channel, where] {
+        NoticeRunEnded(channel, "by the operator's Stop (" + where + ")");
+      });
+    }
+  });
   const HWND button = StartButton(window, channel);
   SendMessageA(button, BM_SETSTATE, FALSE, 0);
   EnableWindow(button, TRUE);
@@ -234,7 +245,7 @@ void ChannelCommand(HWND window, WPARAM command) {
       break;
     case kStartButtonColumn: StartRun(window, channel); break;
     case kStopButtonColumn: StopRun(window, channel); break;
-    case kNextButtonColumn: NextStep(channel); break;
+    case kNextButtonColumn: AskStation([channel] { NextStep(channel); }); break;
     case kViewColumn: ViewDataFile(window, channel); break;
     default: break;
   }
@@ -260,32 +271,12 @@ LRESULT Close(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-// A link that broke in the last service refuses every frame until it is
-// resynchronised; the currents must not stay on after the program ends, so
-// such a link gets one resynchronisation and the reset one more try.
-void SwitchCurrentsOff(int16_t channelCount) {
-  if (ResetAllChannels(channelCount) != 1 && BusLinkReady()) {
-    ResetAllChannels(channelCount);
-  }
-}
-
-// Runs still in force stay kept for resuming; their records say why they
-// stopped here, until a resume takes that back.
-void RecordProgramExit(int16_t channelCount) {
-  const int64_t now = EpochSecondsNow();
-  for (int16_t channel = 1; channel <= channelCount; ++channel) {
-    if (Channels[channel].running) {
-      EndRunRecord(channel, now, RunEnd::ProgramExit);
-    }
-  }
-}
-
 LRESULT Destroy(const WindowRecord& record) {
-  KillTimer(nullptr, RunTimerId);
+  if (!StationOnItsOwnThread) {
+    KillTimer(nullptr, RunTimerId);
+  }
   NoticeSignalExit();
-  SwitchCurrentsOff(ProfileSettings.channelCount);
-  RecordProgramExit(ProfileSettings.channelCount);
-  CloseBusPort();
+  EndProfileStation();
   SaveProgramsInForce(record.text, 1, ProfileSettings.channelCount);
   ReleaseRegistryKey();
   return 0;
@@ -301,6 +292,7 @@ LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CLOSE: return Close(window, message, wParam, lParam);
     case WM_DESTROY: return Destroy(*record);
     case kOfferResumeMessage: OfferResume(window, ShowRunning); return 0;
+    case kStationReportsMessage: DeliverStationReports(); return 0;
     case WM_SIZE: SendDlgItemMessageA(window, kStatusBarId, WM_SIZE, 0, 0); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -13,6 +13,7 @@
 #include "ui/owner_window.h"
 #include "ui/program_setup_slips.h"
 #include "ui/shared_resources.h"
+#include "ui/station_link.h"
 #include "ui/window_record.h"
 
 namespace {
@@ -322,8 +323,11 @@ bool CollectChannelSetup(HWND window, int16_t channel, bool store, int& failingF
       return false;
     }
   }
-  if (store && goToStep > 0) {
-    GoToStep(channel, goToStep);
+  if (store) {
+    SendProgramToStation(channel);
+    if (goToStep > 0) {
+      AskStation([channel, goToStep] { GoToStep(channel, goToStep); });
+    }
   }
   return true;
 }

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/resume.h"
+#include "engine/run_control.h"
 #include "platform/log/event_log.h"
 #include "settings/profile_store.h"
 #include "settings/run_state.h"
 #include "timebase/calendar.h"
 #include "ui/run_notices.h"
+#include "ui/station_link.h"
 
 namespace {
 
@@ -85,6 +87,22 @@ std::vector<SavedRun> SavedRuns() {
   return runs;
 }
 
+// The station puts the run back; its answer shows the row running, or clears
+// a state it would not take.
+void ResumeOnStation(HWND window, ShowResumedProc showResumed, const SavedRun& run) {
+  AskStation([window, showResumed, channel = run.channel, state = run.state] {
+    const bool resumed = ResumeChannel(channel, state, EpochSecondsNow());
+    PostToWindows([window, showResumed, channel, resumed, state] {
+      if (!resumed) {
+        ClearRunState(ProfileSettings.name, channel);
+        return;
+      }
+      TakeDataFileName(Channels[channel], state.dataFileName);
+      showResumed(window, channel, FileTitleOf(state.dataFileName));
+    });
+  });
+}
+
 }  // namespace
 
 void OfferResume(HWND window, ShowResumedProc showResumed) {
@@ -109,8 +127,8 @@ void OfferResume(HWND window, ShowResumedProc showResumed) {
   if (answer == 0) return;
   const bool resume = answer == IDYES;
   for (const SavedRun& run : runs) {
-    if (resume && run.offered && ResumeChannel(run.channel, run.state, EpochSecondsNow())) {
-      showResumed(window, run.channel, FileTitleOf(run.state.dataFileName));
+    if (resume && run.offered) {
+      ResumeOnStation(window, showResumed, run);
     } else {
       ClearRunState(ProfileSettings.name, run.channel);
     }

@@ -2,16 +2,15 @@
 
 #include <string>
 
-#include "engine/channel_table.h"
 #include "engine/number_formats.h"
-#include "engine/step_executor.h"
 // ProfileSettings: the pass wraps after the channel count of the profile in
 // use.
 #include "settings/profile_store.h"
-#include "timebase/calendar.h"
+#include "station/station.h"
 #include "ui/main_window_handle.h"
 #include "ui/main_window_ids.h"
 #include "ui/run_notices.h"
+#include "ui/station_link.h"
 
 namespace {
 
@@ -22,9 +21,9 @@ void ShowStatus(WPARAM part, const char* text) {
                       reinterpret_cast<LPARAM>(text));
 }
 
-// The start button comes back (not pushed, enabled) and the status bar says
-// which channel halted.
-void ReportHalt(int16_t channel) {
+}  // namespace
+
+void ShowHalt(int16_t channel, int32_t cycle, int16_t step, bool atStopStep) {
   const HWND button = GetDlgItem(MainWindowHandle, RowControlId(channel, kStartButtonColumn));
   SendMessageA(button, BM_SETSTATE, FALSE, 0);
   EnableWindow(button, TRUE);
@@ -33,12 +32,9 @@ void ReportHalt(int16_t channel) {
   AppendPlain(halted, channel);
   AppendWord(halted, " halted");
   ShowStatus(kStatusPartMessage, halted.text);
-  const ChannelRecord& record = Channels[channel];
-  const std::string where =
-      "cycle " + std::to_string(record.cycle) + ", step " + std::to_string(record.currentStep);
-  NoticeRunEnded(channel, record.steps[record.currentStep].kind == StepKind::Stop
-                              ? "at its Stop step (" + where + ")"
-                              : "at " + where + ": its program would never rest");
+  const std::string where = "cycle " + std::to_string(cycle) + ", step " + std::to_string(step);
+  NoticeRunEnded(channel, atStopStep ? "at its Stop step (" + where + ")"
+                                     : "at " + where + ": its program would never rest");
 }
 
 void ShowPassTime(DWORD time) {
@@ -47,18 +43,7 @@ void ShowPassTime(DWORD time) {
   ShowStatus(kStatusPartTime, text.text);
 }
 
-}  // namespace
-
 void RunTick(HWND, UINT, UINT_PTR, DWORD time) {
-  const int64_t now = EpochSecondsNow();
-  if (!ServiceChannel(TickChannel, now)) {
-    ReportHalt(TickChannel);
-  }
-  ++TickChannel;
-  if (ProfileSettings.channelCount < TickChannel) {
-    TickChannel = 1;
-  }
-  if (TickChannel == 1) {
-    ShowPassTime(time);
-  }
+  ServiceNextChannel(ProfileSettings.channelCount, time);
+  DeliverStationReports();
 }

@@ -69,6 +69,12 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Another thread cannot look at the windows; a message for one gone by
+  // then is dropped when the queue takes it.
+  if (!OnWindowsThread()) {
+    PostFromOtherThread(window, message, wParam, lParam);
+    return TRUE;
+  }
   if (window != nullptr && WindowOf(window) == nullptr) {
     return FALSE;
   }

@@ -1,7 +1,12 @@
 // The thread's message queue: posted messages in a ring that only grows, the
 // quit flag, timers merged in when nothing is posted, the program's loop
 // operations, and the layer's own modal loop; both loops heed a termination
-// signal.
+// signal. Messages other threads post wait in an inbox under a lock until
+// the windows' thread takes them into its queue.
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "platform/clock/clock.h"
 #include "platform/window/window_core.h"
 
@@ -39,6 +44,10 @@ struct MessageRing {
 };
 
 MessageRing Queue;
+std::thread::id WindowsThread = std::this_thread::get_id();
+std::mutex InboxLock;
+std::vector<MSG> Inbox;
+std::atomic<bool> InboxFilled{false};
 bool QuitPosted = false;
 int QuitCode = 0;
 unsigned long long Dispatched = 0;
@@ -51,8 +60,21 @@ bool Matches(const MSG& message, HWND filter, UINT first, UINT last) {
   return (filter == nullptr || message.hwnd == filter) && InRange(message.message, first, last);
 }
 
+void TakeInbox() {
+  if (!InboxFilled.load()) {
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(InboxLock);
+  for (const MSG& message : Inbox) {
+    Queue.Push(message);
+  }
+  Inbox.clear();
+  InboxFilled.store(false);
+}
+
 // Messages for windows destroyed since they were posted are dropped here.
 bool TakePosted(MSG* message, HWND filter, UINT first, UINT last, bool remove) {
+  TakeInbox();
   for (std::size_t i = 0; i < Queue.count;) {
     const MSG& candidate = Queue.At(i);
     if (candidate.hwnd != nullptr && WindowOf(candidate.hwnd) == nullptr) {
@@ -99,6 +121,17 @@ void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Queue.Push(MSG{window, message, wParam, lParam, GetTickCount(), {0, 0}});
 }
 
+bool OnWindowsThread() { return std::this_thread::get_id() == WindowsThread; }
+
+void PostFromOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  {
+    const std::lock_guard<std::mutex> hold(InboxLock);
+    Inbox.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+    InboxFilled.store(true);
+  }
+  WakeWindowsThread();
+}
+
 bool TakeNextMessage(MSG* message, HWND filter, UINT first, UINT last, bool remove,
                      bool takeQuit) {
   return TakePosted(message, filter, first, last, remove) ||
@@ -109,6 +142,12 @@ bool TakeNextMessage(MSG* message, HWND filter, UINT first, UINT last, bool remo
 unsigned long long DispatchedMessageCount() { return Dispatched; }
 
 void ResetMessageQueue() {
+  WindowsThread = std::this_thread::get_id();
+  {
+    const std::lock_guard<std::mutex> hold(InboxLock);
+    Inbox.clear();
+    InboxFilled.store(false);
+  }
   Queue = MessageRing{};
   QuitPosted = false;
   QuitCode = 0;

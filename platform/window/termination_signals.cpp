@@ -1,12 +1,15 @@
 // SIGTERM, SIGHUP and SIGINT end the program as closing its windows does,
 // without a question. The handler only notes the signal and wakes a screen
 // renderer's wait through a pipe; the message loops act on the note, so every
-// window goes through its own destruction outside any handler.
+// window goes through its own destruction outside any handler. A message
+// posted from another thread wakes the wait through the same pipe.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 
 #include "platform/log/event_log.h"
 #include "platform/window/window_core.h"
@@ -16,20 +19,36 @@ namespace {
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 volatile std::sig_atomic_t CaughtSignal = 0;
-int WakeupPipe[2] = {-1, -1};
+// Made once, by whichever thread needs it first; the handler reads the ends
+// as atomics.
+std::once_flag WakeupPipeMade;
+std::atomic<int> WakeupReadEnd{-1};
+std::atomic<int> WakeupWriteEnd{-1};
 bool Ending = false;
+
+void MakeWakeupPipe() {
+  int ends[2] = {-1, -1};
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    WakeupReadEnd = ends[0];
+    WakeupWriteEnd = ends[1];
+  }
+}
+
+void WriteWakeup() {
+  const int savedErrno = errno;
+  const char byte = 0;
+  // A full pipe wakes the wait as well.
+  if (write(WakeupWriteEnd.load(), &byte, 1) < 0) {
+  }
+  errno = savedErrno;
+}
 
 void NoteSignal(int number) {
   // The first signal names the ending; later ones change nothing.
   if (CaughtSignal == 0) {
     CaughtSignal = number;
   }
-  const int savedErrno = errno;
-  const char byte = 0;
-  // A full pipe wakes the wait as well.
-  if (write(WakeupPipe[1], &byte, 1) < 0) {
-  }
-  errno = savedErrno;
+  WriteWakeup();
 }
 
 const char* SignalName(int number) {
@@ -43,17 +62,19 @@ const char* SignalName(int number) {
 }  // namespace
 
 int TerminationWakeupDescriptor() {
-  if (WakeupPipe[0] < 0 && pipe2(WakeupPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    WakeupPipe[0] = -1;
-    WakeupPipe[1] = -1;
-  }
-  return WakeupPipe[0];
+  std::call_once(WakeupPipeMade, MakeWakeupPipe);
+  return WakeupReadEnd.load();
 }
 
 void DrainTerminationWakeup() {
   char bytes[64];
-  while (read(WakeupPipe[0], bytes, sizeof bytes) > 0) {
+  while (read(WakeupReadEnd.load(), bytes, sizeof bytes) > 0) {
   }
+}
+
+void WakeWindowsThread() {
+  std::call_once(WakeupPipeMade, MakeWakeupPipe);
+  WriteWakeup();
 }
 
 void QuitOnTerminationSignals() {

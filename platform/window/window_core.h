@@ -142,8 +142,17 @@ void ResetTimers();
 // answered, or closes it with button 0 once a termination signal came. The
 // quit message is left for the program's own loop.
 void RunModalLoop(DialogToken dialog, DialogAnswer* answer);
+// Whether the caller is the windows' thread: the one that last reset the
+// queue, or the program's first.
+bool OnWindowsThread();
+// What other threads posted, moved into the queue in the order posted.
+void PostFromOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // --- Termination signals ---
+
+// Ends the windows' thread's wait (a screen renderer watches the pipe); safe
+// from any thread.
+void WakeWindowsThread();
 
 bool TerminationSignalCaught();
 // The first time after a termination signal: logs it and destroys every

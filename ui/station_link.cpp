@@ -1,0 +1,86 @@
+#include "ui/station_link.h"
+
+#include <string>
+
+#include "engine/channel_table.h"
+#include "settings/profile_store.h"
+#include "settings/run_state.h"
+#include "ui/display_sinks.h"
+#include "ui/run_tick.h"
+
+bool StationOnItsOwnThread = false;
+
+namespace {
+
+// What of a channel's record the windows edit and the station runs.
+struct ChannelProgram {
+  NumberedArray<ProgramStep, kStepCount> steps;
+  SafetyLimits safety;
+  int32_t sampleRate;
+};
+
+void ShowReport(const StationReport& report) {
+  const auto& texts = report.texts;
+  switch (report.kind) {
+    case StationReportKind::Sample:
+      SampleSink(report.channel, texts[0], texts[1], texts[2], texts[3]);
+      break;
+    case StationReportKind::Step: StepSink(report.channel, texts[0], texts[1]); break;
+    case StationReportKind::Link: LinkSink(report.up, texts[0]); break;
+    case StationReportKind::Status: StatusSink(texts[0]); break;
+    case StationReportKind::Halt:
+      ShowHalt(report.channel, report.cycle, report.step, report.atStopStep);
+      break;
+    case StationReportKind::PassTime: ShowPassTime(report.time); break;
+    case StationReportKind::Task: report.task(); break;
+  }
+}
+
+}  // namespace
+
+void StartProfileStation(HWND mainWindow) {
+  StationStart start{};
+  start.mode = StationOnItsOwnThread ? StationMode::Thread : StationMode::Inline;
+  start.channelCount = ProfileSettings.channelCount;
+  start.wakeWindows = [mainWindow] { PostMessageA(mainWindow, kStationReportsMessage, 0, 0); };
+  start.keepRunState = KeepRunState;
+  StartStation(start);
+  for (int16_t channel = 1; channel <= kChannelCount; ++channel) {
+    SendProgramToStation(channel);
+  }
+  AskStation([portText = std::string(ProfileSettings.portText)] {
+    OpenStationPort(portText.c_str());
+  });
+}
+
+void AskStation(StationCommand command) {
+  PostStationCommand(std::move(command));
+  if (CurrentStationMode() != StationMode::Thread) {
+    DeliverStationReports();
+  }
+}
+
+void SendProgramToStation(int16_t channel) {
+  const ChannelRecord& record = Channels[channel];
+  AskStation([channel, program = ChannelProgram{record.steps, record.safety, record.sampleRate}] {
+    ChannelRecord& target = Channels[channel];
+    target.steps = program.steps;
+    target.safety = program.safety;
+    target.sampleRate = program.sampleRate;
+  });
+}
+
+// A report's task may open a box, whose loop takes the next reports: each is
+// out of the queue before it is shown.
+void DeliverStationReports() {
+  StationReport report;
+  while (TakeStationReport(report)) {
+    ShowReport(report);
+    report.task = nullptr;
+  }
+}
+
+void EndProfileStation() {
+  EndStation(kStationEndMilliseconds);
+  DeliverStationReports();
+}
