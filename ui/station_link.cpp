@@ -1,8 +1,10 @@
 #include "ui/station_link.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/channel_table.h"
+#include "engine/run_control.h"
 #include "settings/profile_store.h"
 #include "settings/run_state.h"
 #include "ui/display_sinks.h"
@@ -36,6 +38,22 @@ void ShowReport(const StationReport& report) {
   }
 }
 
+// The windows' table follows the runs the station reports, for the windows
+// that show or tell of them (the viewer's file, the notices); the profile
+// keeps the state for a resume.
+void KeepReportedRunState(int16_t channel, bool running, const RunStateRecord& state) {
+  ChannelRecord& shown = Channels[channel];
+  shown.running = running;
+  if (running) {
+    shown.cycle = static_cast<int32_t>(state.cycle);
+    shown.currentStep = static_cast<int16_t>(state.currentStep);
+    if (!shown.dataFileName || std::strcmp(shown.dataFileName.get(), state.dataFileName) != 0) {
+      TakeDataFileName(shown, state.dataFileName);
+    }
+  }
+  KeepRunState(channel, running, state);
+}
+
 }  // namespace
 
 void StartProfileStation(HWND mainWindow) {
@@ -43,7 +61,7 @@ void StartProfileStation(HWND mainWindow) {
   start.mode = StationOnItsOwnThread ? StationMode::Thread : StationMode::Inline;
   start.channelCount = ProfileSettings.channelCount;
   start.wakeWindows = [mainWindow] { PostMessageA(mainWindow, kStationReportsMessage, 0, 0); };
-  start.keepRunState = KeepRunState;
+  start.keepRunState = KeepReportedRunState;
   StartStation(start);
   for (int16_t channel = 1; channel <= kChannelCount; ++channel) {
     SendProgramToStation(channel);
