@@ -31,7 +31,9 @@ constexpr double kSecondsPerHour = 3600.0;
 // reached by editing, or every step ending as it begins) and would never rest.
 constexpr int kCyclesBegunPerService = 1;
 
-enum class Stage { NewCycle, BeginStep, ServiceStep, Advance, Rest, Halt };
+// Halt ends the run at a Stop step, Complete once a Cycle step's count of
+// cycles has run.
+enum class Stage { NewCycle, BeginStep, ServiceStep, Advance, Rest, Halt, Complete };
 
 // The last measurement of this service, which a Hold step begun right after
 // the step that took it starts from.
@@ -128,7 +130,8 @@ Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now,
     case StepKind::Stop:
       return Stage::Halt;
     case StepKind::Cycle:
-      return Stage::NewCycle;
+      return step.cycleCount > 0 && record.cycle >= step.cycleCount ? Stage::Complete
+                                                                    : Stage::NewCycle;
     case StepKind::Charge:
     case StepKind::Discharge:
     case StepKind::Idle:
@@ -290,6 +293,13 @@ bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage
         RunStateChanged = true;
         LogEvent(LogLevel::kInfo, "run", "channel%d halted at cycle %d, step %d", channel,
                  record.cycle, record.currentStep);
+        return false;
+      case Stage::Complete:
+        record.running = false;
+        EndRunRecord(channel, now, RunEnd::CycleCount);
+        RunStateChanged = true;
+        LogEvent(LogLevel::kInfo, "run", "channel%d ended after its %d cycles, at step %d",
+                 channel, record.cycle, record.currentStep);
         return false;
     }
   }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +114,38 @@ TEST_F(MultiCycleTest, ChargeRestDischargeCyclesEndEachStepOnItsLimit) {
     EXPECT_EQ(steps[n + 1].rows.front().elapsed, step.rows.back().elapsed);
   }
   EXPECT_EQ(steps.back().cycle, 4);
+}
+
+// Once the Cycle step's count has run, the run ends there as at a Stop step:
+// the file holds exactly those cycles and the channel's current is off.
+TEST_F(MultiCycleTest, CountOfThreeRunsThreeCyclesAndStopsTheChannel) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "4100", ""});
+  SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", "600"});
+  SetStep(kChannel, 3, {StepKind::Discharge, -500, "3400", "", ""});
+  SetStep(kChannel, 4, {StepKind::Cycle, 0, "", "", ""});
+  std::strcpy(Channels[kChannel].steps[4].cycleCountText, "3");
+  Channels[kChannel].steps[4].cycleCount = 3;
+  Channels[kChannel].sampleRate = 60;
+  const auto now = [] { return EpochSecondsNow(); };
+  ASSERT_TRUE(StartChannel(kChannel, path_.string().c_str(), now()));
+  int stops = 0;
+  for (int service = 0; service < 20000 && Channels[kChannel].running; ++service) {
+    StepTestClock(kServiceMilliseconds);
+    stops += ServiceChannel(kChannel, now()) ? 0 : 1;
+  }
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(Channels[kChannel].running);
+  EXPECT_EQ(Channels[kChannel].cycle, 3);
+  EXPECT_EQ(Channels[kChannel].currentStep, 4);
+  StepTestClock(kServiceMilliseconds);
+  EXPECT_TRUE(ServiceChannel(kChannel, now()));
+  EXPECT_EQ(SimBatteryState(kChannel).currentMilliamps, 0.0);
+
+  const std::vector<StepRun> steps = ReadRun(path_);
+  ASSERT_EQ(steps.size(), 9u);
+  EXPECT_EQ(steps.back().cycle, 3);
+  EXPECT_EQ(steps.back().line, "discharge-500.00");
+  EXPECT_LE(steps.back().rows.back().uw, kLowerLimit);
 }
 
 }  // namespace
