@@ -11,7 +11,7 @@ function(telvorant_tests)
     get_filename_component(name ${source} NAME_WE)
     set(target ${T_LABEL}_${name})
     add_executable(${target} ${source})
-    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${T_LIBS} test_main GTest::gtest GTest::gmock)
     # Tests of the real serial port come from files named *tty*; they share
     # one UART and must not run at the same time. Their names start "tty." so
     # that `ctest -E tty` leaves them out.
@@ -21,12 +21,10 @@ function(telvorant_tests)
       set(lock RESOURCE_LOCK serial_tty)
       set(prefix "tty.")
     endif()
-    # The event log and deleted profiles of what the tests run go into the
-    # build tree.
+    # The tests' main gives each program a home of its own (tests/test_main.cpp).
     gtest_discover_tests(${target}
       TEST_PREFIX "${prefix}"
       PROPERTIES LABELS ${T_LABEL} ${lock}
-                 ENVIRONMENT "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state"
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
