@@ -10,6 +10,14 @@
 #include "notify/notices.h"
 #include "tests/notify/notification_test_server.h"
 
+// GLib, GIO and libnotify are not built for ThreadSanitizer: the locks and
+// atomics by which their threads hand data over are invisible to it, so that
+// data looks raced. Read by the sanitizer only.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libgobject-2.0.so\n"
+         "race:libnotify.so\n";
+}
+
 namespace {
 
 using namespace std::chrono_literals;
