@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/channel_table.h"
 #include "engine/number_formats.h"
 // ProfileSettings: the pass wraps after the channel count of the profile in
 // use.
@@ -21,6 +22,17 @@ void ShowStatus(WPARAM part, const char* text) {
                       reinterpret_cast<LPARAM>(text));
 }
 
+// The windows' table holds the program the station runs.
+std::string HowTheRunEnded(int16_t channel, int32_t cycle, int16_t step, bool atStopStep) {
+  const std::string where = "cycle " + std::to_string(cycle) + ", step " + std::to_string(step);
+  if (atStopStep) return "at its Stop step (" + where + ")";
+  const ProgramStep& ending = Channels[channel].steps[step];
+  if (ending.kind == StepKind::Cycle && ending.cycleCount > 0 && cycle >= ending.cycleCount) {
+    return "after its " + std::to_string(cycle) + " cycles (step " + std::to_string(step) + ")";
+  }
+  return "at " + where + ": its program would never rest";
+}
+
 }  // namespace
 
 void ShowHalt(int16_t channel, int32_t cycle, int16_t step, bool atStopStep) {
@@ -32,9 +44,7 @@ void ShowHalt(int16_t channel, int32_t cycle, int16_t step, bool atStopStep) {
   AppendPlain(halted, channel);
   AppendWord(halted, " halted");
   ShowStatus(kStatusPartMessage, halted.text);
-  const std::string where = "cycle " + std::to_string(cycle) + ", step " + std::to_string(step);
-  NoticeRunEnded(channel, atStopStep ? "at its Stop step (" + where + ")"
-                                     : "at " + where + ": its program would never rest");
+  NoticeRunEnded(channel, HowTheRunEnded(channel, cycle, step, atStopStep));
 }
 
 void ShowPassTime(DWORD time) {

@@ -1,5 +1,5 @@
 // Whole runs on the simulated station with notices configured: a run that
-// ends sends its mail to a test server on 127.0.0.1 and calls the hook; a
+// ends on its cycle count sends its mail to a test server on 127.0.0.1 and calls the hook; a
 // card unplugged for more than a minute tells of the lost link and the run it
 // held, and of the link back, while a mail server that never answers costs
 // the run nothing.
@@ -48,14 +48,17 @@ void CopyText(char (&target)[kStepTextCapacity + 1], const char* text) {
   std::snprintf(target, sizeof target, "%s", text);
 }
 
-// Channel 1 charges at 500 mA for two minutes, then stops.
-void SaveShortProgram() {
+// Channel 1 charges at 500 mA for a minute, rests for one, three cycles.
+void SaveCountedProgram() {
   ChannelProgram program{};
   program.sampleRate = 10;
   program.steps[1].kind = StepKind::Charge;
   CopyText(program.steps[1].currentText, "500");
-  CopyText(program.steps[1].timeText, "120");
-  program.steps[2].kind = StepKind::Stop;
+  CopyText(program.steps[1].timeText, "60");
+  program.steps[2].kind = StepKind::Idle;
+  CopyText(program.steps[2].timeText, "60");
+  program.steps[3].kind = StepKind::Cycle;
+  CopyText(program.steps[3].cycleCountText, "3");
   ASSERT_TRUE(SaveProgramSetup("Demo", 1, std::span(&program, 1)));
 }
 
@@ -113,8 +116,8 @@ class NoticeRunTest : public ProgramRunTest {
   std::string record;
 };
 
-TEST_F(NoticeRunTest, ARunThatEndsSendsItsMailAndCallsTheHook) {
-  SaveShortProgram();
+TEST_F(NoticeRunTest, ARunThatEndsOnItsCountSendsItsMailAndCallsTheHook) {
+  SaveCountedProgram();
   smtp_test::Server server(smtp_test::Behaviour::kAccept);
   ASSERT_TRUE(StartNotices(Config(server)));
   OpenDemoAndStartChannel1();
@@ -125,7 +128,7 @@ TEST_F(NoticeRunTest, ARunThatEndsSendsItsMailAndCallsTheHook) {
   StopNotices(10s);
 
   const std::string text = "profile \"Demo\", channel1, data file " + dataFile +
-                           ": run ended at its Stop step (cycle 1, step 2)";
+                           ": run ended after its 3 cycles (step 3)";
   EXPECT_EQ(RecordedCalls(record), (Calls{{"ended", "1", text}}));
   ASSERT_TRUE(server.WaitForMessages(1));
   const smtp_test::Message mail = server.Messages().front();
