@@ -117,10 +117,14 @@ void RecordRunResumed(int16_t channel, int64_t now, int64_t outageSeconds) {
 }
 
 void RecordProgramChange(int16_t channel, int64_t now, const std::string& program) {
-  if (!Kept || !Channels[channel].running) {
+  RunRecord& record = Records[channel];
+  const std::string text = AsUtf8(program);
+  const std::string& last =
+      record.programChanges.empty() ? record.program : record.programChanges.back().what;
+  if (!Kept || !Channels[channel].running || text == last) {
     return;
   }
-  Records[channel].programChanges.push_back(ProgramChange{now, AsUtf8(program)});
+  record.programChanges.push_back(ProgramChange{now, text});
   Write(channel);
 }
 

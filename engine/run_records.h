@@ -37,7 +37,8 @@ void RecordStepBegun(int16_t channel);
 // read back from its file; a run without one gets one from what the engine
 // knows.
 void RecordRunResumed(int16_t channel, int64_t now, int64_t outageSeconds);
-// The operator set `program` (program-file form) while the run went on.
+// The operator set `program` (program-file form) while the run went on; a Set
+// that changed nothing is not a change.
 void RecordProgramChange(int16_t channel, int64_t now, const std::string& program);
 // `detail` is the reason of a halt ("halted: <detail>"), unused otherwise.
 void EndRunRecord(int16_t channel, int64_t now, RunEnd end, const char* detail = "");

@@ -15,9 +15,11 @@
 #include "platform/serial/serial.h"
 #include "settings/profile_store.h"
 #include "settings/program_commands.h"
+#include "settings/program_file.h"
 #include "settings/program_setup.h"
 #include "timebase/calendar.h"
 #include "ui/about_window.h"
+#include "ui/cell_window.h"
 #include "ui/error_counters_window.h"
 #include "ui/program_setup_window.h"
 #include "ui/resume_offer.h"
@@ -174,6 +176,26 @@ void ShowStartOutcome(HWND window, int16_t channel, bool started, const char* pa
   ShowRunning(window, channel, fileTitle);
 }
 
+// The file chosen for a channel's start while the cell window asks.
+struct ChosenFile {
+  std::string path;
+  std::string title;
+};
+NumberedArray<ChosenFile, kChannelCount> ChosenFiles;
+
+// The cell's answers travel with the start; the record takes the program as
+// the station has it.
+void StartWithCell(HWND window, int16_t channel, const RunCell& cell) {
+  const ChosenFile chosen = ChosenFiles[channel];
+  AskStation([window, channel, cell, chosen, profile = std::string(ProfileSettings.name)] {
+    PrepareRunRecord(channel, {profile, profile, ProgramFileText(ProgramInForce(channel)), cell});
+    const bool started = StartChannel(channel, chosen.path.c_str(), EpochSecondsNow());
+    PostToWindows([window, channel, started, chosen] {
+      ShowStartOutcome(window, channel, started, chosen.path.c_str(), chosen.title.c_str());
+    });
+  });
+}
+
 void StartRun(HWND window, int16_t channel) {
   if (!CanStart(channel)) {
     ShowStartError(window);
@@ -184,15 +206,10 @@ void StartRun(HWND window, int16_t channel) {
   if (!ChooseDataFile(window, path, fileTitle)) {
     return;
   }
-  const RunRecordStart recordStart{ProfileSettings.name, ProfileSettings.name, "", RunCell{}};
-  AskStation([window, channel, recordStart, path = std::string(path),
-              title = std::string(fileTitle)] {
-    PrepareRunRecord(channel, recordStart);
-    const bool started = StartChannel(channel, path.c_str(), EpochSecondsNow());
-    PostToWindows([window, channel, started, path, title] {
-      ShowStartOutcome(window, channel, started, path.c_str(), title.c_str());
-    });
-  });
+  ChosenFiles[channel] = {path, fileTitle};
+  if (OpenCellWindow(window, channel, StartWithCell) == nullptr) {
+    StartWithCell(window, channel, RunCell{});
+  }
 }
 
 // On the station, where the channel's run is.

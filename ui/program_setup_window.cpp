@@ -6,10 +6,13 @@
 #include <cstdio>
 
 #include "engine/run_control.h"
+#include "engine/run_records.h"
 #include "platform/log/event_log.h"
 #include "settings/profile_store.h"
+#include "settings/program_file.h"
 #include "settings/program_setup.h"
 #include "settings/step_parameters.h"
+#include "timebase/calendar.h"
 #include "ui/owner_window.h"
 #include "ui/program_setup_slips.h"
 #include "ui/shared_resources.h"
@@ -202,6 +205,9 @@ void ApplySetup(HWND window, int16_t channel) {
   }
   CollectChannelSetup(window, channel, true, failingField);
   StoreSetProgram(channel);
+  AskStation([channel, program = ProgramFileText(ProgramInForce(channel))] {
+    RecordProgramChange(channel, EpochSecondsNow(), program);
+  });
   SendMessageA(window, WM_CLOSE, 0, 0);
 }
 

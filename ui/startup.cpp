@@ -6,6 +6,7 @@
 #include "engine/channel_table.h"
 #include "settings/profile_store.h"
 #include "timebase/calendar.h"
+#include "ui/cell_window.h"
 #include "ui/display_sinks.h"
 #include "ui/main_window_handle.h"
 #include "ui/profile_list_window.h"
@@ -22,6 +23,7 @@ void InitSubsystems() {
   InitProfileSettings();
   MainWindowHandle = nullptr;
   ResetRunNotices();
+  ResetCellAnswers();
 }
 
 int RunMessageLoop() {

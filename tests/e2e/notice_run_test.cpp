@@ -102,6 +102,7 @@ class NoticeRunTest : public ProgramRunTest {
       AnswerNextSaveDialog(dataFile.c_str());
       ASSERT_TRUE(ClickControl(StartButton()));
     });
+    script.Then([] { ASSERT_TRUE(program_run::AnswerCellWindow(1, VK_ESCAPE)); });
   }
   void CloseWithYes() {
     script.Then([] {

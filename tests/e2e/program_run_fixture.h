@@ -15,10 +15,19 @@
 #include "platform/window/operator_driver.h"
 #include "platform/window/window.h"
 #include "tests/ui/program_state_fixture.h"
+#include "ui/cell_window.h"
 #include "ui/shared_resources.h"
 #include "ui/startup.h"
 
 namespace program_run {
+
+// The cell window that a start opens after the save dialog, answered with a
+// key: Enter takes what is typed, Escape starts without it.
+inline bool AnswerCellWindow(int channel, UINT key) {
+  const std::string title = "channel" + std::to_string(channel) + kCellCaptionSuffix;
+  const HWND cell = FindTopLevelWindow(title.c_str());
+  return cell != nullptr && PressKey(cell, key);
+}
 
 using program_state::kTestClockStart;
 // The quit code with which a script that went wrong ends the run.

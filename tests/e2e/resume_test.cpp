@@ -104,6 +104,7 @@ class ResumeTest : public ProgramRunTest {
       AnswerNextSaveDialog(dataFile.c_str());
       ASSERT_TRUE(ClickDialogItem(MainWindow(), RowControlId(1, kStartButtonColumn)));
     });
+    script.Then([] { ASSERT_TRUE(program_run::AnswerCellWindow(1, VK_ESCAPE)); });
   }
 
   // Runs the program in a child until channel 1 has written `rows` rows,

@@ -65,6 +65,7 @@ TEST_F(StationRunTest, ChannelRunsIntoItsFileAndTheProgramsAreSavedOnExit) {
     AnswerNextSaveDialog(dataFile.c_str());
     ASSERT_TRUE(ClickDialogItem(MainWindow(), RowControlId(1, kStartButtonColumn)));
   });
+  script.Then([] { ASSERT_TRUE(program_run::AnswerCellWindow(1, VK_ESCAPE)); });
   script.WaitUntil([this] { return DataRows(dataFile) >= 3; }, 1000);
   script.Then([] {
     const HWND main = MainWindow();

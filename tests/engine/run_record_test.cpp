@@ -155,6 +155,8 @@ TEST_F(RunRecordTest, ProgramSetWhileRunningIsKeptWithItsTime) {
   ASSERT_EQ(Record().programChanges.size(), 1u);
   EXPECT_EQ(Record().programChanges[0].when, kStartSeconds + 90);
   EXPECT_EQ(Record().programChanges[0].what, "sample-rate 30\n1 charge current=400\n");
+  RecordProgramChange(kChannel, kStartSeconds + 95, "sample-rate 30\n1 charge current=400\n");
+  EXPECT_EQ(Record().programChanges.size(), 1u) << "a Set that changed nothing";
   StopChannel(kChannel);
   RecordProgramChange(kChannel, kStartSeconds + 100, "ignored");
   EXPECT_EQ(Record().programChanges.size(), 1u) << "a stopped channel has no run to change";

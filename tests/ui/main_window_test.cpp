@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "buslink/bus_port.h"
+#include "datafile/run_record.h"
 #include "buslink/delays.h"
 #include "buslink/word_transfer.h"
 #include "engine/channel_table.h"
@@ -25,6 +26,7 @@
 #include "settings/program_setup.h"
 #include "sim/station_simulator.h"
 #include "tests/ui/program_state_fixture.h"
+#include "ui/cell_window.h"
 #include "ui/startup.h"
 #include "ui/window_record.h"
 
@@ -141,10 +143,21 @@ class MainWindowTest : public ::testing::Test {
     return part < texts.size() ? texts[part] : std::string("<no part>");
   }
 
-  // Answers the save dialog with `name` in the data folder and presses "|>".
+  static HWND CellWindow(int channel) {
+    return FindTopLevelWindow(("channel" + std::to_string(channel) + kCellCaptionSuffix).c_str());
+  }
+  static bool Press(HWND window, UINT key) {
+    const bool taken = PressKey(window, key);
+    ProcessPendingMessages();
+    return taken;
+  }
+
+  // Answers the save dialog with `name` in the data folder, presses "|>" and
+  // starts without the cell's details.
   void StartThroughDialog(int channel, const char* name) {
     AnswerNextSaveDialog(name);
     ASSERT_TRUE(Click(RowControl(channel, kStartButtonColumn)));
+    ASSERT_TRUE(Press(CellWindow(channel), VK_ESCAPE));
   }
 
   std::string DataFile(const char* name) const {
@@ -454,6 +467,75 @@ TEST_F(MainWindowTest, NextStepAndStopActOnTheRunningChannel) {
   ASSERT_TRUE(Click(RowControl(4, kNextButtonColumn)));
   EXPECT_TRUE(ControlEnabled(RowControl(4, kStartButtonColumn)));
   EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+// After the save dialog the cell window asks, over the disabled main window,
+// with the focus in the id; Enter starts with the answers (a bad number is
+// refused first), the next start offers them again but the id, and Escape
+// starts without them. The run's record holds what was answered.
+TEST_F(MainWindowTest, CellWindowAtStartGoesIntoTheRunRecord) {
+  StoreProfile("4");
+  StoreProgram(2, kChargeIdleProgram);
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  Tick();
+  const std::string path = dataFolder_ + "/cell.tlv";
+  const auto record = [&path] {
+    RunRecord read;
+    std::string problem;
+    EXPECT_EQ(ReadRunRecord(RunRecordPath(path), read, &problem), RunRecordRead::Read) << problem;
+    return read;
+  };
+
+  AnswerNextSaveDialog("cell.tlv");
+  ASSERT_TRUE(Click(RowControl(2, kStartButtonColumn)));
+  const HWND cell = CellWindow(2);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_FALSE(Channels[2].running) << "the run waits for the answers";
+  EXPECT_FALSE(ControlTakesInput(RowControl(2, kStopButtonColumn)));
+  EXPECT_EQ(GetFocus(), GetDlgItem(cell, kCellIdFieldId));
+  ASSERT_TRUE(TypeText(GetDlgItem(cell, kCellIdFieldId), "NMC-0042"));
+  ASSERT_TRUE(TypeText(GetDlgItem(cell, kCellNominalFieldId), "2500"));
+  ASSERT_TRUE(TypeText(GetDlgItem(cell, kCellMassFieldId), "45,5 g"));
+  ASSERT_TRUE(TypeText(GetDlgItem(cell, kCellNoteFieldId), "batch 7"));
+  AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(Press(cell, VK_RETURN));
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, kCellInvalidText);
+  EXPECT_EQ(GetFocus(), GetDlgItem(cell, kCellMassFieldId));
+  ASSERT_TRUE(TypeText(GetDlgItem(cell, kCellMassFieldId), "45,5"));
+  ASSERT_TRUE(Press(cell, VK_RETURN));
+  EXPECT_EQ(CellWindow(2), nullptr);
+  EXPECT_TRUE(ControlTakesInput(RowControl(2, kStopButtonColumn)));
+  ASSERT_TRUE(Channels[2].running);
+  EXPECT_EQ(ControlText(RowControl(2, kFileColumn)), "cell.tlv");
+  RunRecord started = record();
+  EXPECT_EQ(started.cell.id, "NMC-0042");
+  EXPECT_EQ(started.cell.nominalMah, 2500.0);
+  EXPECT_EQ(started.cell.massG, 45.5);
+  EXPECT_EQ(started.cell.note, "batch 7");
+  EXPECT_EQ(started.profile, kProfile);
+  EXPECT_EQ(started.startedAt, kTestClockStart / 1000);
+  EXPECT_NE(started.program.find("1 charge"), std::string::npos) << started.program;
+
+  ASSERT_TRUE(Click(RowControl(2, kStopButtonColumn)));
+  EXPECT_EQ(record().endReason, "operator stop");
+  AnswerNextSaveDialog("cell.tlv");
+  AnswerNextMessageBox(IDYES);  // the file is there: replace it
+  ASSERT_TRUE(Click(RowControl(2, kStartButtonColumn)));
+  const HWND again = CellWindow(2);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ControlText(GetDlgItem(again, kCellIdFieldId)), "");
+  EXPECT_EQ(ControlText(GetDlgItem(again, kCellNominalFieldId)), "2500");
+  EXPECT_EQ(ControlText(GetDlgItem(again, kCellMassFieldId)), "45.5");
+  EXPECT_EQ(ControlText(GetDlgItem(again, kCellNoteFieldId)), "batch 7");
+  ASSERT_TRUE(Press(again, VK_ESCAPE));
+  ASSERT_TRUE(Channels[2].running);
+  const RunRecord bare = record();
+  EXPECT_EQ(bare.cell.id, "");
+  EXPECT_FALSE(bare.cell.nominalMah.has_value());
+  EXPECT_FALSE(bare.Ended());
+  EXPECT_FALSE(IsWindow(cell));
+  EXPECT_TRUE(IsWindowEnabled(window));
 }
 
 TEST_F(MainWindowTest, StartRefusedOrCancelledLeavesTheChannelReady) {
