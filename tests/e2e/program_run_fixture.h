@@ -22,11 +22,14 @@
 namespace program_run {
 
 // The cell window that a start opens after the save dialog, answered with a
-// key: Enter takes what is typed, Escape starts without it.
-inline bool AnswerCellWindow(int channel, UINT key) {
+// key: Enter takes what is typed (the id, when given), Escape starts without
+// it.
+inline bool AnswerCellWindow(int channel, UINT key, const char* cellId = nullptr) {
   const std::string title = "channel" + std::to_string(channel) + kCellCaptionSuffix;
   const HWND cell = FindTopLevelWindow(title.c_str());
-  return cell != nullptr && PressKey(cell, key);
+  return cell != nullptr &&
+         (cellId == nullptr || TypeText(GetDlgItem(cell, kCellIdFieldId), cellId)) &&
+         PressKey(cell, key);
 }
 
 using program_state::kTestClockStart;

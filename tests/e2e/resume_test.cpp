@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/run_record.h"
 #include "engine/channel_table.h"
 #include "platform/log/event_log.h"
 #include "program_run_fixture.h"
@@ -104,7 +105,7 @@ class ResumeTest : public ProgramRunTest {
       AnswerNextSaveDialog(dataFile.c_str());
       ASSERT_TRUE(ClickDialogItem(MainWindow(), RowControlId(1, kStartButtonColumn)));
     });
-    script.Then([] { ASSERT_TRUE(program_run::AnswerCellWindow(1, VK_ESCAPE)); });
+    script.Then([] { ASSERT_TRUE(program_run::AnswerCellWindow(1, VK_RETURN, "NMC-1")); });
   }
 
   // Runs the program in a child until channel 1 has written `rows` rows,
@@ -170,6 +171,12 @@ class ResumeTest : public ProgramRunTest {
 TEST_F(ResumeTest, YesGoesOnInTheSameFileAndTheStepGetsItsWholeDuration) {
   RunChild(5, true);
   const std::string killed = Contents(dataFile);
+  // The kill left the run's record whole, the run not ended.
+  const std::optional<RunRecord> atKill = RecordOfDataFile(dataFile);
+  ASSERT_TRUE(atKill.has_value());
+  EXPECT_FALSE(atKill->Ended());
+  EXPECT_EQ(atKill->cell.id, "NMC-1");
+  EXPECT_EQ(atKill->startedAt, program_state::kTestClockStart / 1000);
   // The program Set before the kill was stored then, not at an exit.
   InitEngine();
   LoadProfile("Demo");
@@ -187,6 +194,15 @@ TEST_F(ResumeTest, YesGoesOnInTheSameFileAndTheStepGetsItsWholeDuration) {
   ASSERT_TRUE(WriteRunState("Demo", 1, saved));
 
   RunAgain(IDYES, [this] { return DataRows(dataFile) >= 14; });
+  // Resumed once, after the outage; the exit with the run going ends its
+  // record until the next resume.
+  const std::optional<RunRecord> atExit = RecordOfDataFile(dataFile);
+  ASSERT_TRUE(atExit.has_value());
+  EXPECT_EQ(atExit->startedAt, program_state::kTestClockStart / 1000);
+  EXPECT_EQ(atExit->cell.id, "NMC-1");
+  ASSERT_EQ(atExit->resumes.size(), 1u);
+  EXPECT_GT(atExit->resumes[0].outageSeconds, kOutageMilliseconds / 1000 - 600);
+  EXPECT_EQ(atExit->endReason, "program exit");
   ASSERT_FALSE(ShownMessageBoxes().empty());
   EXPECT_EQ(ShownMessageBoxes().front().text, "Resume channel 1 (cycle 1, step 1, data1.tlv)?");
   EXPECT_EQ(ShownMessageBoxes().front().title, kResumeTitle);
