@@ -168,7 +168,7 @@ void ShowRunning(HWND window, int16_t channel, const char* fileTitle) {
 void ShowStartOutcome(HWND window, int16_t channel, bool started, const char* path,
                       const char* fileTitle) {
   if (!started) {
-    NoticeChannelHalted(channel, "its start failed: the run stopped within its first service");
+    NoticeStartFailed(channel, path);
     ShowStartError(window);
     return;
   }

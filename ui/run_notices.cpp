@@ -33,10 +33,13 @@ std::string LastStatusText;
 
 std::string ProfileWords() { return std::string("profile \"") + ProfileSettings.name + "\""; }
 
-std::string ChannelWords(int16_t channel) {
-  const char* file = Channels[channel].dataFileName.get();
+std::string ChannelWords(int16_t channel, const char* file) {
   return ProfileWords() + ", channel" + std::to_string(channel) + ", data file " +
          (file != nullptr ? file : "none");
+}
+
+std::string ChannelWords(int16_t channel) {
+  return ChannelWords(channel, Channels[channel].dataFileName.get());
 }
 
 std::string ClockText(std::time_t when) {
@@ -137,8 +140,10 @@ void NoticeRunEnded(int16_t channel, const std::string& how) {
   Raise(NoticeEvent::kEnded, channel, ChannelWords(channel) + ": run ended " + how);
 }
 
-void NoticeChannelHalted(int16_t channel, const std::string& reason) {
-  Raise(NoticeEvent::kHalted, channel, ChannelWords(channel) + ": halted, " + reason);
+void NoticeStartFailed(int16_t channel, const char* fileName) {
+  Raise(NoticeEvent::kHalted, channel,
+        ChannelWords(channel, fileName) +
+            ": halted, its start failed: the run stopped within its first service");
 }
 
 void NoticeLinkChange(bool up, const char* portName) {

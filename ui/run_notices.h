@@ -11,7 +11,8 @@
 // A run that ended: at a Stop step, at its cycle count or by the operator.
 // `how` ends "run ended ...", say "at its Stop step".
 void NoticeRunEnded(int16_t channel, const std::string& how);
-void NoticeChannelHalted(int16_t channel, const std::string& reason);
+// A start that failed, into the file it was to write.
+void NoticeStartFailed(int16_t channel, const char* fileName);
 // From the link sink.
 void NoticeLinkChange(bool up, const char* portName);
 // From the status sink: a data file failing and written again.
