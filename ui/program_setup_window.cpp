@@ -2,8 +2,11 @@
 // channel's program, collecting and applying it, and the window's commands.
 #include "ui/program_setup_window.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "engine/run_control.h"
 #include "engine/run_records.h"
@@ -29,8 +32,18 @@ constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 // A field's text is read with this capacity, so its first 253 characters count.
 constexpr int kFieldReadCapacity = 254;
 
-constexpr int kStepFieldOffsets[] = {kCurrentFieldOffset, kLowerLimitFieldOffset,
-                                     kUpperLimitFieldOffset, kDurationFieldOffset};
+constexpr int kStepFieldOffsets[] = {kCurrentFieldOffset,    kLowerLimitFieldOffset,
+                                     kUpperLimitFieldOffset, kDurationFieldOffset,
+                                     kChargeEndFieldOffset,  kCountFieldOffset};
+constexpr SafetyField kSafetyFields[] = {SafetyField::Upper, SafetyField::Lower,
+                                         SafetyField::Current, SafetyField::Charge,
+                                         SafetyField::Time};
+
+constexpr char kProgramFileFilter[] = "Program Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
+constexpr char kProgramFileExtension[] = "txt";
+constexpr DWORD kLoadDialogFlags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+constexpr DWORD kSaveDialogFlags =
+    OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
 
 constexpr char kInvalidEntryText[] = "Set valid parameter";
 constexpr char kInvalidEntryTitle[] = "Error";
@@ -51,15 +64,15 @@ void FillKindList(HWND window, int step) {
   }
 }
 
-bool IsDurationField(int id) {
-  return StepOfControl(id) >= 1 && OffsetOfControl(id) == kDurationFieldOffset;
+bool IsLastRowField(int id) {
+  return StepOfControl(id) >= 1 && OffsetOfControl(id) == kCountFieldOffset;
 }
 
 // A row's kind list is filled as soon as the row's last field exists.
 void CreateControls(HWND window) {
   for (const ControlRow& row : kProgramSetupLayout) {
     CreateControlRow(window, row, FontRedraw::Deferred);
-    if (IsDurationField(row.id)) {
+    if (IsLastRowField(row.id)) {
       FillKindList(window, StepOfControl(row.id));
     }
   }
@@ -93,7 +106,7 @@ StepKind SelectedKind(HWND window, int step) {
       SendDlgItemMessageA(window, StepControlId(step, kKindListOffset), CB_GETCURSEL, 0, 0));
 }
 
-bool CollectSampleRate(HWND window, int16_t channel, bool store) {
+bool CollectSampleRate(HWND window, int32_t& sampleRate, bool store) {
   if (!IsModified(window, kSampleRateFieldId)) {
     return true;
   }
@@ -104,27 +117,30 @@ bool CollectSampleRate(HWND window, int16_t channel, bool store) {
     return false;
   }
   if (store) {
-    Channels[channel].sampleRate = seconds;
+    sampleRate = seconds;
   }
   return true;
 }
 
-// One field of row `step`, passed alone so that a failure names it.
-bool CollectStepField(HWND window, int16_t channel, int16_t step, bool store, StepKind kind,
-                      bool kindChanged, int offset) {
+// One field of row `step`, passed alone so that a failure names it; every
+// field is processed when `processed` is set.
+bool CollectStepField(HWND window, ProgramStep& target, int16_t step, bool store, StepKind kind,
+                      bool processed, int offset) {
   const int id = StepControlId(step, offset);
   char text[kFieldReadCapacity];
   GetDlgItemTextA(window, id, text, kFieldReadCapacity);
-  const bool processed = kindChanged || IsModified(window, id);
+  processed = processed || IsModified(window, id);
   StepFieldTexts texts{"", "", "", ""};
   StepFieldChoice chosen{false, false, false, false};
   switch (offset) {
     case kCurrentFieldOffset: texts.current = text; chosen.current = processed; break;
     case kLowerLimitFieldOffset: texts.uLow = text; chosen.uLow = processed; break;
     case kUpperLimitFieldOffset: texts.uUp = text; chosen.uUp = processed; break;
-    default: texts.time = text; chosen.time = processed; break;
+    case kDurationFieldOffset: texts.time = text; chosen.time = processed; break;
+    case kChargeEndFieldOffset: return !processed || ValidateChargeEnd(target, store, kind, text);
+    default: return !processed || ValidateCycleCount(target, store, kind, text);
   }
-  return ValidateStepFields(channel, step, store, kind, texts, chosen);
+  return ValidateStepFieldsOf(target, store, kind, texts, chosen);
 }
 
 int HoldFaultOffset(HoldStepFault fault) {
@@ -153,8 +169,8 @@ bool CheckHoldRow(HWND window, int16_t step, int& failingField) {
   return false;
 }
 
-bool CollectStepRow(HWND window, int16_t channel, int16_t step, bool store, int& failingField) {
-  ProgramStep& stored = Channels[channel].steps[step];
+bool CollectStepRow(HWND window, ProgramStep& stored, int16_t step, bool store, bool everyField,
+                    int& failingField) {
   const StepKind kind = SelectedKind(window, step);
   const bool kindChanged = kind != stored.kind;
   if (kindChanged && store) {
@@ -162,11 +178,114 @@ bool CollectStepRow(HWND window, int16_t channel, int16_t step, bool store, int&
   }
   for (const int offset : kStepFieldOffsets) {
     failingField = StepControlId(step, offset);
-    if (!CollectStepField(window, channel, step, store, kind, kindChanged, offset)) {
+    if (!CollectStepField(window, stored, step, store, kind, kindChanged || everyField, offset)) {
       return false;
     }
   }
   return kind != StepKind::Hold || CheckHoldRow(window, step, failingField);
+}
+
+bool CollectSafetyLimits(HWND window, SafetyLimits& safety, bool store, int& failingField) {
+  for (std::size_t field = 0; field < std::size(kSafetyFieldIds); ++field) {
+    failingField = kSafetyFieldIds[field];
+    char text[kFieldReadCapacity];
+    GetDlgItemTextA(window, failingField, text, kFieldReadCapacity);
+    if (IsModified(window, failingField) &&
+        !ValidateSafetyField(safety, store, kSafetyFields[field], text)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Everything the window shows as a program of its own, every field checked,
+// for a program file; false as CollectChannelSetup.
+bool CollectShownProgram(HWND window, ChannelProgram& program, int& failingField) {
+  program = ChannelProgram{};
+  failingField = kSampleRateFieldId;
+  if (!CollectSampleRate(window, program.sampleRate, true)) {
+    return false;
+  }
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    if (!CollectStepRow(window, program.steps[step], step, true, true, failingField)) {
+      return false;
+    }
+  }
+  return CollectSafetyLimits(window, program.safety, true, failingField);
+}
+
+void ShowInvalidEntry(HWND window, int failingField) {
+  MessageBoxA(window, kInvalidEntryText, kInvalidEntryTitle, MB_ICONERROR);
+  SetFocus(GetDlgItem(window, failingField));
+}
+
+void ShowProgram(HWND window, const ChannelProgram& program, bool markModified) {
+  for (int16_t step = 1; step <= kStepCount; ++step) {
+    const ProgramStep& shown = program.steps[step];
+    SendDlgItemMessageA(window, StepControlId(step, kKindListOffset), CB_SETCURSEL,
+                        static_cast<WPARAM>(static_cast<int16_t>(shown.kind)), 0);
+    EnableStepRow(window, step, shown.kind);
+    const char* texts[] = {shown.currentText, shown.uLowText,      shown.uUpText,
+                           shown.timeText,    shown.chargeEndText, shown.cycleCountText};
+    for (std::size_t field = 0; field < std::size(kStepFieldOffsets); ++field) {
+      const int id = StepControlId(step, kStepFieldOffsets[field]);
+      SetDlgItemTextA(window, id, texts[field]);
+      SetModifiedFlag(window, id, markModified);
+    }
+  }
+  SetDlgItemInt(window, kSampleRateFieldId, static_cast<UINT>(program.sampleRate), FALSE);
+  SetModifiedFlag(window, kSampleRateFieldId, true);
+  for (std::size_t field = 0; field < std::size(kSafetyFieldIds); ++field) {
+    SetDlgItemTextA(window, kSafetyFieldIds[field],
+                    SafetyText(program.safety, kSafetyFields[field]));
+    SetModifiedFlag(window, kSafetyFieldIds[field], true);
+  }
+}
+
+// The path of a program file the operator picks; false when cancelled.
+bool ChooseProgramFile(HWND window, bool save, char (&path)[MAX_PATH]) {
+  path[0] = '\0';
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = window;
+  dialog.lpstrFilter = kProgramFileFilter;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.Flags = save ? kSaveDialogFlags : kLoadDialogFlags;
+  dialog.lpstrDefExt = kProgramFileExtension;
+  return (save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog)) != FALSE;
+}
+
+// A file's program is shown as a copied one is: "Set" puts it in force. A
+// file with errors shows the first and changes nothing.
+void LoadProgramFile(HWND window) {
+  char path[MAX_PATH];
+  if (!ChooseProgramFile(window, false, path)) {
+    return;
+  }
+  const ProgramFileReading reading = ReadProgramFile(path);
+  if (!reading.ok) {
+    MessageBoxA(window, reading.errors.front().c_str(), kInvalidEntryTitle, MB_ICONERROR);
+    return;
+  }
+  ShowProgram(window, reading.program, true);
+}
+
+void SaveProgramFile(HWND window) {
+  ChannelProgram program{};
+  int failingField = 0;
+  if (!CollectShownProgram(window, program, failingField)) {
+    ShowInvalidEntry(window, failingField);
+    return;
+  }
+  char path[MAX_PATH];
+  if (!ChooseProgramFile(window, true, path)) {
+    return;
+  }
+  if (std::string problem; !WriteProgramFile(path, program, problem)) {
+    MessageBoxA(window, problem.c_str(), kInvalidEntryTitle, MB_ICONERROR);
+  }
 }
 
 bool IsGoMarked(HWND window, int step) {
@@ -196,8 +315,7 @@ void StoreSetProgram(int16_t channel) {
 void ApplySetup(HWND window, int16_t channel) {
   int failingField = 0;
   if (!CollectChannelSetup(window, channel, false, failingField)) {
-    MessageBoxA(window, kInvalidEntryText, kInvalidEntryTitle, MB_ICONERROR);
-    SetFocus(GetDlgItem(window, failingField));
+    ShowInvalidEntry(window, failingField);
     return;
   }
   if (!ConfirmProgramSlips(window)) {
@@ -243,6 +361,8 @@ LRESULT HandleCommand(HWND window, const WindowRecord& record, WPARAM wParam) {
     case kCancelButtonId: SendMessageA(window, WM_CLOSE, 0, 0); return 0;
     case kCopyButtonId: CopyFromSourceChannel(window); return 0;
     case kClearButtonId: ClearProgram(window); return 0;
+    case kLoadButtonId: LoadProgramFile(window); return 0;
+    case kSaveButtonId: SaveProgramFile(window); return 0;
     default: break;
   }
   if (const int16_t step = KindListStep(wParam); step != 0) {
@@ -295,29 +415,19 @@ void EnableStepRow(HWND window, int16_t step, StepKind kind) {
   EnableWindow(GetDlgItem(window, StepControlId(step, kLowerLimitFieldOffset)), limits);
   EnableWindow(GetDlgItem(window, StepControlId(step, kUpperLimitFieldOffset)), limits);
   EnableWindow(GetDlgItem(window, StepControlId(step, kDurationFieldOffset)), limits);
+  EnableWindow(GetDlgItem(window, StepControlId(step, kChargeEndFieldOffset)),
+               use.usesChargeEnd ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(window, StepControlId(step, kCountFieldOffset)),
+               use.usesCount ? TRUE : FALSE);
 }
 
 void ShowChannelSetup(HWND window, int16_t channel, bool markModified) {
-  const ChannelRecord& record = Channels[channel];
-  for (int16_t step = 1; step <= kStepCount; ++step) {
-    const ProgramStep& shown = record.steps[step];
-    SendDlgItemMessageA(window, StepControlId(step, kKindListOffset), CB_SETCURSEL,
-                        static_cast<WPARAM>(static_cast<int16_t>(shown.kind)), 0);
-    EnableStepRow(window, step, shown.kind);
-    const char* texts[] = {shown.currentText, shown.uLowText, shown.uUpText, shown.timeText};
-    for (int field = 0; field < 4; ++field) {
-      const int id = StepControlId(step, kStepFieldOffsets[field]);
-      SetDlgItemTextA(window, id, texts[field]);
-      SetModifiedFlag(window, id, markModified);
-    }
-  }
-  SetDlgItemInt(window, kSampleRateFieldId, static_cast<UINT>(record.sampleRate), FALSE);
-  SetModifiedFlag(window, kSampleRateFieldId, true);
+  ShowProgram(window, ProgramInForce(channel), markModified);
 }
 
 bool CollectChannelSetup(HWND window, int16_t channel, bool store, int& failingField) {
   failingField = kSampleRateFieldId;
-  if (!CollectSampleRate(window, channel, store)) {
+  if (!CollectSampleRate(window, Channels[channel].sampleRate, store)) {
     return false;
   }
   int16_t goToStep = 0;
@@ -325,9 +435,12 @@ bool CollectChannelSetup(HWND window, int16_t channel, bool store, int& failingF
     if (IsGoMarked(window, step)) {
       goToStep = step;
     }
-    if (!CollectStepRow(window, channel, step, store, failingField)) {
+    if (!CollectStepRow(window, Channels[channel].steps[step], step, store, false, failingField)) {
       return false;
     }
+  }
+  if (!CollectSafetyLimits(window, Channels[channel].safety, store, failingField)) {
+    return false;
   }
   if (store) {
     SendProgramToStation(channel);

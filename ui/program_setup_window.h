@@ -13,7 +13,10 @@
 #include "ui/control_table.h"
 #include "ui/shared_resources.h"
 
-inline constexpr int kSetupClientWidth = 335;
+// The steps' own columns and the footer span the first 335 pixels; the
+// charge end and count columns and the safety limits lie to their right.
+inline constexpr int kStepAreaWidth = 335;
+inline constexpr int kSetupClientWidth = 550;
 inline constexpr int kSetupClientHeight = 325;
 
 inline constexpr int kSetButtonId = 104;
@@ -22,6 +25,10 @@ inline constexpr int kCopyButtonId = 112;
 inline constexpr int kSourceListId = 113;
 inline constexpr int kClearButtonId = 114;
 inline constexpr int kSampleRateFieldId = 120;
+inline constexpr int kLoadButtonId = 116;
+inline constexpr int kSaveButtonId = 117;
+// The safety limits' fields: upper, lower, current, charge, time.
+inline constexpr int kSafetyFieldIds[] = {121, 122, 123, 124, 125};
 
 // A step row's controls are the step times the stride plus one of these.
 inline constexpr int kStepIdStride = 200;
@@ -59,10 +66,12 @@ inline constexpr ControlRow kHeaderControls[] = {
     {"STATIC", "Uup, mV", -1, 225, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
     {"STATIC", "Time, s", -1, 275, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
     {"STATIC", "", -1, 5, 40, 300, 2, kChild | SS_SUNKEN, nullptr, nullptr},
+    {"STATIC", "End, mAh", -1, 325, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+    {"STATIC", "Count", -1, 375, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
 };
 
 // Row `step` without its "Go" mark, which is created after all rows.
-constexpr std::array<ControlRow, 6> StepRowControls(int step) {
+constexpr std::array<ControlRow, 8> StepRowControls(int step) {
   const int y = StepRowY(step);
   const int id = StepControlId(step, 0);
   return {{
@@ -77,6 +86,10 @@ constexpr std::array<ControlRow, 6> StepRowControls(int step) {
       {"EDIT", "", id + kUpperLimitFieldOffset, 225, y - 3, 45, 20, kFieldStyle, &NormalFont,
        nullptr, WS_EX_CLIENTEDGE},
       {"EDIT", "", id + kDurationFieldOffset, 275, y - 3, 45, 20, kFieldStyle, &NormalFont, nullptr,
+       WS_EX_CLIENTEDGE},
+      {"EDIT", "", id + kChargeEndFieldOffset, 325, y - 3, 45, 20, kFieldStyle, &NormalFont,
+       nullptr, WS_EX_CLIENTEDGE},
+      {"EDIT", "", id + kCountFieldOffset, 375, y - 3, 45, 20, kFieldStyle, &NormalFont, nullptr,
        WS_EX_CLIENTEDGE},
   }};
 }
@@ -99,14 +112,43 @@ inline constexpr ControlRow kFooterControls[] = {
      nullptr},
     {"BUTTON", "Clear", kClearButtonId, 139, 295, 40, 20, kChild | BS_PUSHBUTTON, &NormalFont,
      nullptr},
-    {"BUTTON", "Set", kSetButtonId, kSetupClientWidth - 130, 295, 60, 20, kChild | BS_PUSHBUTTON,
+    {"BUTTON", "Set", kSetButtonId, kStepAreaWidth - 130, 295, 60, 20, kChild | BS_PUSHBUTTON,
      &NormalFont, nullptr},
-    {"BUTTON", "Cancel", kCancelButtonId, kSetupClientWidth - 65, 295, 60, 20,
+    {"BUTTON", "Cancel", kCancelButtonId, kStepAreaWidth - 65, 295, 60, 20,
      kChild | BS_PUSHBUTTON, &NormalFont, nullptr},
 };
 
-inline constexpr std::size_t kControlCount =
-    std::size(kHeaderControls) + 7 * kStepCount + std::size(kFooterControls);
+// The safety limits beside the rows, one a row from row 1 down, and the
+// program file's buttons beside the footer's.
+inline constexpr int kSafetyLabelX = 435;
+inline constexpr int kSafetyFieldX = 495;
+inline constexpr const char* kSafetyLabels[] = {"Uup, mV", "Ulow, mV", "I, mA", "Q, mAh",
+                                                "Time, s"};
+
+constexpr std::array<ControlRow, 2> SafetyRow(int row) {
+  const int y = StepRowY(row + 1);
+  return {{
+      {"STATIC", kSafetyLabels[row], -1, kSafetyLabelX, y, 58, 15, kChild | SS_LEFT, &NormalFont,
+       nullptr},
+      {"EDIT", "", kSafetyFieldIds[row], kSafetyFieldX, y - 3, 50, 20,
+       kFieldStyle | (row == 0 ? WS_GROUP : 0), &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+  }};
+}
+
+inline constexpr ControlRow kSafetyCaption = {"STATIC", "Safety limits", -1, kSafetyLabelX, 20, 110,
+                                              15, kChild | SS_CENTER, &NormalFont, nullptr};
+
+inline constexpr ControlRow kProgramFileButtons[] = {
+    {"BUTTON", "Load...", kLoadButtonId, kSafetyLabelX, 295, 52, 20,
+     kChild | BS_PUSHBUTTON | WS_GROUP, &NormalFont, nullptr},
+    {"BUTTON", "Save...", kSaveButtonId, kSafetyFieldX - 2, 295, 52, 20, kChild | BS_PUSHBUTTON,
+     &NormalFont, nullptr},
+};
+
+inline constexpr std::size_t kSafetyFieldCount = std::size(kSafetyFieldIds);
+inline constexpr std::size_t kControlCount = std::size(kHeaderControls) + 9 * kStepCount +
+                                             std::size(kFooterControls) + 1 +
+                                             2 * kSafetyFieldCount + std::size(kProgramFileButtons);
 
 // Every control in creation order, which is also the tab order.
 constexpr std::array<ControlRow, kControlCount> BuildLayout() {
@@ -126,6 +168,15 @@ constexpr std::array<ControlRow, kControlCount> BuildLayout() {
   for (const ControlRow& control : kFooterControls) {
     layout[at++] = control;
   }
+  layout[at++] = kSafetyCaption;
+  for (int row = 0; row < static_cast<int>(kSafetyFieldCount); ++row) {
+    for (const ControlRow& control : SafetyRow(row)) {
+      layout[at++] = control;
+    }
+  }
+  for (const ControlRow& control : kProgramFileButtons) {
+    layout[at++] = control;
+  }
   return layout;
 }
 
@@ -138,16 +189,19 @@ inline constexpr std::array<ControlRow, program_setup_layout::kControlCount> kPr
 // " - Program Setup - Telvorant", its top right corner at that of `anchor`.
 void OpenProgramSetupWindow(HWND owner, int16_t channel, const char* title, HWND anchor);
 
-// Enables row `step`'s current field for the kinds that take a current, and
-// its limit and duration fields for those that take limits.
+// Enables row `step`'s current field for the kinds that take a current, its
+// limit and duration fields for those that take limits, its charge end for
+// those that take one and its count for a Cycle step.
 void EnableStepRow(HWND window, int16_t step, StepKind kind);
-// Fills every row and the sample rate from `channel`; the step fields'
-// modified flags become `markModified`, the sample rate's is always set.
+// Fills every row, the sample rate and the safety limits from `channel`; the
+// step fields' modified flags become `markModified`, the sample rate's and
+// the safety limits' are always set.
 void ShowChannelSetup(HWND window, int16_t channel, bool markModified);
 // Checks (and with `store`, applies to `channel`) what the window shows:
 // the sample rate when modified, then per row the fields whose row kind
-// changed or that were modified, and every Hold row as a whole. False on the
-// first invalid entry, with `failingField` its control id.
+// changed or that were modified, and every Hold row as a whole, then the
+// safety limits. False on the first invalid entry, with `failingField` its
+// control id.
 bool CollectChannelSetup(HWND window, int16_t channel, bool store, int& failingField);
 
 LRESULT ProgramSetupWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -15,6 +15,8 @@
 #include "platform/window/renderer.h"
 #include "program_windows_fixture.h"
 #include "settings/profile_store.h"
+#include "settings/program_file.h"
+#include "settings/program_setup.h"
 #include "settings/step_parameters.h"
 #include "sim/station_simulator.h"
 #include "ui/shared_resources.h"
@@ -136,7 +138,7 @@ class ProgramSetupWindowTest : public ProgramWindowsTest {
   static std::vector<bool> RowFieldsEnabled(HWND window, int step) {
     std::vector<bool> enabled;
     for (const int offset : {kCurrentFieldOffset, kLowerLimitFieldOffset, kUpperLimitFieldOffset,
-                             kDurationFieldOffset}) {
+                             kDurationFieldOffset, kChargeEndFieldOffset, kCountFieldOffset}) {
       enabled.push_back(ControlEnabled(GetDlgItem(window, FieldId(step, offset))));
     }
     return enabled;
@@ -206,6 +208,8 @@ TEST_F(ProgramSetupWindowTest, LayoutTableHoldsTheControlsAsWrittenOut) {
       {"STATIC", "Uup, mV", -1, 225, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
       {"STATIC", "Time, s", -1, 275, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
       {"STATIC", "", -1, 5, 40, 300, 2, kChild | SS_SUNKEN, nullptr, nullptr},
+      {"STATIC", "End, mAh", -1, 325, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "Count", -1, 375, 20, 45, 15, kChild | SS_CENTER, &NormalFont, nullptr},
       {"STATIC", "3", 600, 10, 100, 20, 15, kChild | SS_CENTER, &NormalFont, nullptr},
       {"COMBOBOX", "", 602, 50, 97, 70, 120, kChild | CBS_DROPDOWNLIST | WS_TABSTOP, &NormalFont,
        nullptr},
@@ -213,6 +217,8 @@ TEST_F(ProgramSetupWindowTest, LayoutTableHoldsTheControlsAsWrittenOut) {
       {"EDIT", "", 604, 175, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
       {"EDIT", "", 605, 225, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
       {"EDIT", "", 606, 275, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"EDIT", "", 607, 325, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"EDIT", "", 608, 375, 97, 45, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
       {"BUTTON", "", 201, 30, 50, 20, 15, kChild | BS_AUTORADIOBUTTON | WS_GROUP, nullptr, nullptr},
       {"BUTTON", "", 601, 30, 100, 20, 15, kChild | BS_AUTORADIOBUTTON, nullptr, nullptr},
       {"BUTTON", "", 1601, 30, 225, 20, 15, kChild | BS_AUTORADIOBUTTON, nullptr, nullptr},
@@ -227,11 +233,29 @@ TEST_F(ProgramSetupWindowTest, LayoutTableHoldsTheControlsAsWrittenOut) {
       {"BUTTON", "Clear", 114, 139, 295, 40, 20, kChild, &NormalFont, nullptr},
       {"BUTTON", "Set", 104, 205, 295, 60, 20, kChild, &NormalFont, nullptr},
       {"BUTTON", "Cancel", 105, 270, 295, 60, 20, kChild, &NormalFont, nullptr},
+      {"STATIC", "Safety limits", -1, 435, 20, 110, 15, kChild | SS_CENTER, &NormalFont, nullptr},
+      {"STATIC", "Uup, mV", -1, 435, 50, 58, 15, kChild, &NormalFont, nullptr},
+      {"EDIT", "", 121, 495, 47, 50, 20, kField | WS_GROUP, &NormalFont, nullptr,
+       WS_EX_CLIENTEDGE},
+      {"STATIC", "Ulow, mV", -1, 435, 75, 58, 15, kChild, &NormalFont, nullptr},
+      {"EDIT", "", 122, 495, 72, 50, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"STATIC", "I, mA", -1, 435, 100, 58, 15, kChild, &NormalFont, nullptr},
+      {"EDIT", "", 123, 495, 97, 50, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"STATIC", "Q, mAh", -1, 435, 125, 58, 15, kChild, &NormalFont, nullptr},
+      {"EDIT", "", 124, 495, 122, 50, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"STATIC", "Time, s", -1, 435, 150, 58, 15, kChild, &NormalFont, nullptr},
+      {"EDIT", "", 125, 495, 147, 50, 20, kField, &NormalFont, nullptr, WS_EX_CLIENTEDGE},
+      {"BUTTON", "Load...", 116, 435, 295, 52, 20, kChild | WS_GROUP, &NormalFont, nullptr},
+      {"BUTTON", "Save...", 117, 493, 295, 52, 20, kChild, &NormalFont, nullptr},
   };
-  // Where each written-out control sits in the creation order.
-  const std::vector<size_t> positions = {0,  1,  2,  3,  4,  5,  6,  7,  20, 21, 22, 23, 24,
-                                         25, 56, 58, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72};
-  ASSERT_EQ(kProgramSetupLayout.size(), 73u);
+  // Where each written-out control sits in the creation order: the spec's
+  // controls keep their order, each row ends with its charge end and count,
+  // and the safety limits and program-file buttons come last.
+  const std::vector<size_t> positions = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  26, 27, 28,  29,  30,  31,  32, 33,
+      74, 76, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97,
+      98, 99, 100, 101, 102, 103};
+  ASSERT_EQ(kProgramSetupLayout.size(), 104u);
   ASSERT_EQ(positions.size(), writtenOut.size());
   for (size_t i = 0; i < writtenOut.size(); ++i) {
     const ControlRow& want = writtenOut[i];
@@ -259,7 +283,7 @@ TEST_F(ProgramSetupWindowTest, OpensBesideItsAnchorWithListsFilledAndOwnerDisabl
             WS_POPUP | WS_CAPTION | WS_SYSMENU);
   RECT client{};
   GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 335);
+  EXPECT_EQ(client.right, 550);
   EXPECT_EQ(client.bottom, 325);
   RECT outer{};
   RECT anchorRect{};
@@ -290,7 +314,8 @@ TEST_F(ProgramSetupWindowTest, NeverSetUpChannelShowsStopsAndRefusesItsZeroSampl
   for (int step = 1; step <= kStepCount; ++step) {
     SCOPED_TRACE(step);
     EXPECT_EQ(Text(window, FieldId(step, kKindListOffset)), "Stop");
-    EXPECT_EQ(RowFieldsEnabled(window, step), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(RowFieldsEnabled(window, step),
+              (std::vector<bool>{false, false, false, false, false, false}));
     EXPECT_EQ(Text(window, FieldId(step, kCurrentFieldOffset)), "");
   }
   EXPECT_EQ(Text(window, kSampleRateFieldId), "0");
@@ -345,7 +370,8 @@ TEST_F(ProgramSetupWindowTest, SetStoresTypedTextsAndNumbersAndTheNextOpeningSho
   EXPECT_EQ(Text(window, FieldId(1, kKindListOffset)), "Charge");
   EXPECT_EQ(Text(window, FieldId(1, kDurationFieldOffset)), "1h30m");
   EXPECT_EQ(Text(window, FieldId(2, kKindListOffset)), "Idle");
-  EXPECT_EQ(RowFieldsEnabled(window, 2), (std::vector<bool>{false, true, true, true}));
+  EXPECT_EQ(RowFieldsEnabled(window, 2),
+            (std::vector<bool>{false, true, true, true, false, false}));
   EXPECT_FALSE(ControlModified(GetDlgItem(window, FieldId(1, kCurrentFieldOffset))));
   EXPECT_TRUE(ControlModified(GetDlgItem(window, kSampleRateFieldId)));
 }
@@ -440,9 +466,9 @@ TEST_F(ProgramSetupWindowTest, SetAsksAboutProbableSlipsAndNoChangesNothing) {
         "Discharge step 2 has no lower limit, duration or charge end: it never ends"},
        FieldId(1, kUpperLimitFieldOffset)},
       {"charge that never ends",
-       {{1, StepKind::Charge, "500", "3000", ""}},
-       {"Charge step 1 has no upper limit, duration or charge end: it never ends"},
-       FieldId(1, kUpperLimitFieldOffset)},
+       {{7, StepKind::Charge, "500", "3000", ""}},
+       {"Charge step 7 has no upper limit, duration or charge end: it never ends"},
+       FieldId(7, kUpperLimitFieldOffset)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -619,18 +645,19 @@ TEST_F(ProgramSetupWindowTest, KindChoiceEnablesTheFieldsItUses) {
     StepKind kind;
     std::vector<bool> enabled;
   } cases[] = {
-      {StepKind::Charge, {true, true, true, true}},
-      {StepKind::Idle, {false, true, true, true}},
-      {StepKind::Discharge, {true, true, true, true}},
-      {StepKind::Cycle, {false, false, false, false}},
-      {StepKind::Hold, {true, true, true, true}},
-      {StepKind::Stop, {false, false, false, false}},
+      {StepKind::Charge, {true, true, true, true, true, false}},
+      {StepKind::Idle, {false, true, true, true, false, false}},
+      {StepKind::Discharge, {true, true, true, true, true, false}},
+      {StepKind::Cycle, {false, false, false, false, false, true}},
+      {StepKind::Hold, {true, true, true, true, true, false}},
+      {StepKind::Stop, {false, false, false, false, false, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     ChooseKind(window, 4, c.kind);
     EXPECT_EQ(RowFieldsEnabled(window, 4), c.enabled);
-    EXPECT_EQ(RowFieldsEnabled(window, 5), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(RowFieldsEnabled(window, 5),
+              (std::vector<bool>{false, false, false, false, false, false}));
   }
 }
 
@@ -639,17 +666,19 @@ TEST_F(ProgramSetupWindowTest, TabMovesThroughEnabledFieldsInCreationOrderAndWra
     Channels[1].steps[step].kind = step == 2 ? StepKind::Cycle : StepKind::Charge;
   }
   const HWND window = Open(1);
-  std::vector<int> expected;
+  std::vector<int> expected(std::begin(kSafetyFieldIds), std::end(kSafetyFieldIds));
   for (int step = 1; step <= kStepCount; ++step) {
     expected.push_back(FieldId(step, kKindListOffset));
     if (step != 2) {
-      for (int offset = kCurrentFieldOffset; offset <= kDurationFieldOffset; ++offset) {
+      for (int offset = kCurrentFieldOffset; offset <= kChargeEndFieldOffset; ++offset) {
         expected.push_back(FieldId(step, offset));
       }
+    } else {
+      expected.push_back(FieldId(step, kCountFieldOffset));
     }
   }
   expected.push_back(kSampleRateFieldId);
-  expected.push_back(FieldId(1, kKindListOffset));
+  expected.push_back(kSafetyFieldIds[0]);
 
   ASSERT_TRUE(FocusControl(GetDlgItem(window, kSampleRateFieldId)));
   ProcessPendingMessages();
@@ -695,7 +724,8 @@ TEST_F(ProgramSetupWindowTest, ClearTurnsEveryRowToStopKeepingTextsUntilSetStore
   for (int step = 1; step <= kStepCount; ++step) {
     SCOPED_TRACE(step);
     EXPECT_EQ(Text(window, FieldId(step, kKindListOffset)), "Stop");
-    EXPECT_EQ(RowFieldsEnabled(window, step), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(RowFieldsEnabled(window, step),
+              (std::vector<bool>{false, false, false, false, false, false}));
   }
   EXPECT_EQ(Text(window, FieldId(1, kCurrentFieldOffset)), "500");
   EXPECT_EQ(Channels[1].steps[1].kind, StepKind::Charge);
@@ -767,6 +797,119 @@ TEST_F(ProgramSetupWindowTest, GoMarkSendsARunningChannelToItsStepOnSet) {
   Click(window, kSetButtonId);
   EXPECT_FALSE(Channels[2].running);
   EXPECT_EQ(Channels[2].currentStep, 1);
+}
+
+// The charge end, the count and the safety limits are checked as the other
+// fields are: the first refused one is named and focused, nothing is stored.
+TEST_F(ProgramSetupWindowTest, ChargeEndCountAndSafetyLimitsAreCheckedAndStoredOnSet) {
+  HWND window = Open(3);
+  Type(window, kSampleRateFieldId, "10");
+  TypeRow(window, {1, StepKind::Charge, "500", "", "4200"});
+  TypeRow(window, {2, StepKind::Discharge, "-500", "3000", ""});
+  ChooseKind(window, 3, StepKind::Cycle);
+  const std::string before = ProgramFileText(ProgramInForce(3));
+  const struct {
+    int field;
+    const char* refused;
+    const char* good;
+  } entries[] = {
+      {FieldId(1, kChargeEndFieldOffset), "abc", "1500"},
+      {FieldId(2, kChargeEndFieldOffset), "-100", "1400.5"},
+      {FieldId(3, kCountFieldOffset), "0", "3"},
+      {FieldId(3, kCountFieldOffset), "1e3", "3"},
+      {kSafetyFieldIds[0], "4.3V", "4250"},
+      {kSafetyFieldIds[2], "-1100", "1100"},
+      {kSafetyFieldIds[4], "0", "30h"},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(std::to_string(entry.field) + " " + entry.refused);
+    Type(window, entry.field, entry.refused);
+    SetExpectingError(window);
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, entry.field));
+    EXPECT_EQ(ProgramFileText(ProgramInForce(3)), before);
+    Type(window, entry.field, entry.good);
+  }
+  Click(window, kSetButtonId);
+  EXPECT_FALSE(IsWindow(window));
+  const ChannelRecord& channel = Channels[3];
+  EXPECT_EQ(channel.steps[1].chargeEnd, 1500.0);
+  EXPECT_EQ(channel.steps[2].chargeEnd, 1400.5);
+  EXPECT_EQ(channel.steps[3].cycleCount, 3);
+  EXPECT_STREQ(channel.steps[3].cycleCountText, "3");
+  EXPECT_EQ(channel.safety.uUp, 4250.0);
+  EXPECT_EQ(channel.safety.current, 1100.0);
+  EXPECT_EQ(channel.safety.time, 108000.0);
+  EXPECT_STREQ(channel.safety.uLowText, "");
+
+  window = Open(3);
+  EXPECT_EQ(Text(window, FieldId(2, kChargeEndFieldOffset)), "1400.5");
+  EXPECT_EQ(Text(window, FieldId(3, kCountFieldOffset)), "3");
+  EXPECT_EQ(Text(window, kSafetyFieldIds[4]), "30h");
+  // A kind that does not use its charge end keeps the text and ends nowhere.
+  ChooseKind(window, 1, StepKind::Idle);
+  Type(window, FieldId(1, kUpperLimitFieldOffset), "4100");
+  Click(window, kSetButtonId);
+  EXPECT_EQ(Channels[3].steps[1].chargeEnd, 0.0);
+  EXPECT_STREQ(Channels[3].steps[1].chargeEndText, "1500");
+}
+
+// Load shows a file's program as Copy shows a channel's; Save writes what
+// the window shows once every field is valid.
+TEST_F(ProgramSetupWindowTest, ProgramFilesLoadIntoTheWindowAndSaveWhatItShows) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("setup-files-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string good = (folder / "good.txt").string();
+  const std::string bad = (folder / "bad.txt").string();
+  const std::string saved = (folder / "saved.txt").string();
+  const std::string program =
+      "sample-rate 30\n1 charge    current=700 upper=4200 charge=1800\n"
+      "2 hold      current=35 upper=4200\n3 idle      time=10m\n4 cycle     count=20\n"
+      "safety lower=2500 time=1d\n";
+  std::ofstream(good) << program;
+  std::ofstream(bad) << "sample-rate 30\n1 charge current=700\n2 cycle count=-1\n";
+
+  HWND window = Open(2);
+  AnswerNextOpenDialog(good.c_str());
+  Click(window, kLoadButtonId);
+  EXPECT_EQ(Text(window, kSampleRateFieldId), "30");
+  EXPECT_EQ(Text(window, FieldId(2, kKindListOffset)), "Hold");
+  EXPECT_EQ(Text(window, FieldId(4, kCountFieldOffset)), "20");
+  EXPECT_EQ(Text(window, kSafetyFieldIds[1]), "2500");
+  EXPECT_EQ(Channels[2].steps[1].kind, StepKind::Stop);
+
+  ClearShownRecords();
+  AnswerNextOpenDialog(bad.c_str());
+  AnswerNextMessageBox(IDOK);
+  Click(window, kLoadButtonId);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text,
+            bad + ":3: count=-1: not a whole number from 1 to 1000000");
+  EXPECT_EQ(ShownMessageBoxes()[0].style, MB_ICONERROR);
+  EXPECT_EQ(Text(window, FieldId(4, kCountFieldOffset)), "20");
+
+  Click(window, kSetButtonId);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(ProgramFileText(ProgramInForce(2)), program);
+
+  window = Open(2);
+  Type(window, FieldId(4, kCountFieldOffset), "many");
+  ClearShownRecords();
+  AnswerNextMessageBox(IDOK);
+  Click(window, kSaveButtonId);
+  EXPECT_TRUE(ShownDialogs().empty());
+  EXPECT_EQ(GetFocus(), GetDlgItem(window, FieldId(4, kCountFieldOffset)));
+  Type(window, FieldId(4, kCountFieldOffset), "25");
+  AnswerNextSaveDialog(saved.c_str());
+  Click(window, kSaveButtonId);
+  std::ifstream file(saved, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  std::string expected = program;
+  expected.replace(expected.find("count=20"), 8, "count=25");
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(Channels[2].steps[4].cycleCount, 20);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
