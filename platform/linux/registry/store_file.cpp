@@ -21,7 +21,6 @@
 namespace {
 
 constexpr mode_t kFileMode = 0600;
-constexpr mode_t kFolderMode = 0700;
 // As the kernel's own limit on links followed in one path.
 constexpr int kMostLinksFollowed = 40;
 constexpr char kLogPart[] = "registry";
