@@ -116,15 +116,18 @@ TEST_F(PlotanCommandTest, InputThatIsNoDataFileIsRefusedInOneLine) {
   }
 }
 
+// A folder that is not there fails the open; a full disk (/dev/full) fails a
+// write part way, which libpng reports by a longjmp out of its calls.
 TEST_F(PlotanCommandTest, OutputThatCannotBeWrittenSaysWhy) {
   const std::string run = WrittenRun();
-  for (const char* output : {"--png", "--svg", "--pdf", "--csv", "--summary"}) {
-    SCOPED_TRACE(output);
-    const std::string target = PathOf("no-such-folder/out");
-    const ProgramRun result = Run(std::string(output) + " " + target + " " + run);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("plotan: " + target + ": ", 0), 0u) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  for (const std::string& target : {PathOf("no-such-folder/out"), std::string("/dev/full")}) {
+    for (const char* output : {"--png", "--svg", "--pdf", "--csv", "--summary"}) {
+      SCOPED_TRACE(target + " " + output);
+      const ProgramRun result = Run(std::string(output) + " " + target + " " + run);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err.rfind("plotan: " + target + ": ", 0), 0u) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
   }
 }
 
