@@ -14,7 +14,7 @@
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 constexpr struct {
   const char* format = "format";

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 constexpr char kOntology[] = "https://w3id.org/battery-data-alliance/ontology/battery-data-format";
 constexpr char kOntologyVersion[] = "1.3.0";
