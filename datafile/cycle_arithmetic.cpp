@@ -25,11 +25,13 @@ struct RawIntegrals {
   double dischargeEnergy = 0.0;
 
   // The segment from `from` to `to`, `seconds` long, into charge or
-  // discharge by the sign of its mean current (trapezoids, doubled).
-  void Add(const DataRow& from, const DataRow& to, double seconds) {
-    const double current = static_cast<double>(from.current) + to.current;
-    const double power = static_cast<double>(from.current) * from.uw +
-                         static_cast<double>(to.current) * to.uw;
+  // discharge by the sign of its mean current (trapezoids, doubled). A row
+  // that gives the mean current since the row before (`meanRows`, a Hold's)
+  // gives the segment's current itself.
+  void Add(const DataRow& from, const DataRow& to, double seconds, bool meanRows = false) {
+    const double fromCurrent = meanRows ? to.current : from.current;
+    const double current = fromCurrent + to.current;
+    const double power = fromCurrent * from.uw + static_cast<double>(to.current) * to.uw;
     if (current > 0.0) {
       charge += current * seconds;
       chargeEnergy += std::abs(power) * seconds;
@@ -98,6 +100,7 @@ StepSummary SummariseStep(const DataFileContents& contents, std::size_t index, d
     return step;
   }
   step.startSeconds = contents.rows[step.firstRow].elapsed;
+  const bool meanRows = contents.steps[index].kind == DataStepKind::Hold;
   RawIntegrals integrals;
   for (std::size_t row = step.firstRow + 1; row < step.endRow; ++row) {
     const DataRow& from = contents.rows[row - 1];
@@ -105,7 +108,7 @@ StepSummary SummariseStep(const DataFileContents& contents, std::size_t index, d
     if (IsGap(period, from.elapsed, to.elapsed)) {
       ++step.gaps;
     } else {
-      integrals.Add(from, to, static_cast<double>(to.elapsed) - from.elapsed);
+      integrals.Add(from, to, static_cast<double>(to.elapsed) - from.elapsed, meanRows);
     }
   }
   FindUwExtremes(contents, step.firstRow, step.endRow, step.uwMaxMv, step.uwMinMv);
@@ -178,7 +181,9 @@ std::vector<CycleSummary> CycleBounds(const DataFileContents& contents) {
 }  // namespace
 
 double SamplePeriodOf(const DataFileContents& contents) {
-  std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+  std::int64_t shortest = kNone;
+  std::int64_t shortestOnSchedule = kNone;
   std::size_t nextStep = 0;
   for (std::size_t row = 1; row < contents.rows.size(); ++row) {
     while (nextStep < contents.steps.size() && contents.steps[nextStep].firstRow < row) {
@@ -186,14 +191,22 @@ double SamplePeriodOf(const DataFileContents& contents) {
     }
     const bool startsStep =
         nextStep < contents.steps.size() && contents.steps[nextStep].firstRow == row;
+    // A step's last row may be the service that ended it (or halted the
+    // run) between two samples, off the schedule.
+    const bool endsStep = row + 1 == contents.rows.size() ||
+                          (nextStep < contents.steps.size() &&
+                           contents.steps[nextStep].firstRow == row + 1);
     const std::int64_t interval =
         static_cast<std::int64_t>(contents.rows[row].elapsed) - contents.rows[row - 1].elapsed;
     if (!startsStep && interval > 0) {
       shortest = std::min(shortest, interval);
+      if (!endsStep) {
+        shortestOnSchedule = std::min(shortestOnSchedule, interval);
+      }
     }
   }
-  return shortest == std::numeric_limits<std::int64_t>::max() ? 0.0
-                                                               : static_cast<double>(shortest);
+  const std::int64_t period = shortestOnSchedule != kNone ? shortestOnSchedule : shortest;
+  return period == kNone ? 0.0 : static_cast<double>(period);
 }
 
 bool IsGap(double samplePeriodSeconds, double fromSeconds, double toSeconds) {

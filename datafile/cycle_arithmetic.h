@@ -3,19 +3,21 @@
 // computed from a data file's rows.
 //
 // Conventions, kept fixed because every figure a lab compares depends on them:
-// - A row's current (datafile/data_file.h) is integrated over time with
-//   trapezoids: for a constant-current step that is |current| x duration, for
-//   a Hold step the measured currents of its rows. Time at a positive current
-//   counts as charge, at a negative current as discharge, whatever the step's
-//   word says.
-// - Energy integrates current x Uw the same way.
+// - A row's current (datafile/data_file.h) is integrated over time: for a
+//   constant-current step that is |current| x duration; a Hold row gives the
+//   mean current since the row before, so each interval of a Hold step counts
+//   at its closing row's current. Time at a positive current counts as
+//   charge, at a negative current as discharge, whatever the step's word says.
+// - Energy integrates current x Uw, Uw with trapezoids.
 // - A step runs from its first row to the next step's first row (the row at
 //   which one step ends is also the next one's first); a step that ended
 //   without a row of its own at its end (NextStep, GoToStep) runs on at its
 //   last row's values until the next step's first row, and is marked.
 // - An interval between two rows longer than three sample periods is a gap
 //   (an outage, a resumed run): it is not integrated over. The sample period
-//   is the shortest interval between two rows of the same step. A row earlier
+//   is the shortest interval between two rows of the same step, leaving out
+//   each step's last row (the service that ended the step between samples
+//   writes it off the schedule) unless no step has more rows. A row earlier
 //   than the one before it (a clock set back, files joined) is a gap too.
 // - Coulombic efficiency = discharge mAh / charge mAh of the same cycle, in
 //   per cent; energy efficiency likewise with mWh. Neither exists for a cycle

@@ -2,6 +2,7 @@
 
 #include "engine/data_backlog.h"
 #include "engine/engine_sinks.h"
+#include "engine/run_clock.h"
 #include "engine/run_records.h"
 
 thread_local NumberedArray<ChannelRecord, kChannelCount> Channels;
@@ -19,6 +20,12 @@ void ResetChannel(ChannelRecord& record) {
   record.runStartTime = 0;
   record.stepStartTime = 0;
   record.stepCharge = 0;
+  record.pendingCurrentSum = 0;
+  record.pendingCurrents = 0;
+  record.lastCountTime = 0;
+  record.rowCharge = 0;
+  record.lastRowTime = 0;
+  record.halt = HaltReason{};
   record.hold = HoldControl{};
   record.dataFileName.reset();
   record.dataFileNameSize = 0;
@@ -33,4 +40,5 @@ void InitEngine() {
   InstallDefaultSinks();
   InitDataBacklogs();
   ResetRunRecords();
+  ResetWallClockWatch();
 }

@@ -69,6 +69,24 @@ struct SafetyLimits {
   char timeText[kStepTextCapacity + 1];
 };
 
+enum class SafetyLimit : int16_t {
+  None = 0,
+  UpperVoltage = 1,
+  LowerVoltage = 2,
+  Current = 3,
+  Charge = 4,
+  StepTime = 5,
+};
+
+// Why the program last halted a channel: a safety limit crossed (what was
+// found against the bound), or None for a Stop step or a program that never
+// rests.
+struct HaltReason {
+  SafetyLimit limit;
+  double found;  // mV, mA magnitude, mAh or s as the limit is
+  double bound;
+};
+
 struct ChannelRecord {
   bool running;
   RunPhase phase;
@@ -81,6 +99,15 @@ struct ChannelRecord {
   int64_t runStartTime;    // whole epoch seconds
   int64_t stepStartTime;   // whole epoch seconds
   double stepCharge;       // mAh moved since the step began, at every service
+  // The charge counted at every service: the currents of the services since
+  // the last counted second (mA, summed, and how many), that second, and the
+  // signed charge since the last row, whose mean current a Hold row gives.
+  double pendingCurrentSum;
+  int32_t pendingCurrents;
+  int64_t lastCountTime;   // whole epoch seconds
+  double rowCharge;        // mAh with its sign
+  int64_t lastRowTime;     // whole epoch seconds of the last row written
+  HaltReason halt;         // why the program last halted the run
   HoldControl hold;        // the Hold step's controller while one is in force
   // The run's data-file path with its zero; owned by the record, replaced at
   // each start.

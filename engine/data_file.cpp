@@ -134,10 +134,11 @@ bool ReadRow(const char* line, size_t length, int64_t& elapsedSeconds) {
 
 }  // namespace
 
-bool LastRowElapsed(const char* path, int64_t& elapsedSeconds) {
+DataFileEnd ReadDataFileEnd(const char* path) {
+  DataFileEnd end{-1, false, false, 0};
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
-    return false;
+    return end;
   }
   char tail[kTailBytes];
   size_t length = 0;
@@ -145,29 +146,33 @@ bool LastRowElapsed(const char* path, int64_t& elapsedSeconds) {
     const long size = std::ftell(file);
     const long from = size > kTailBytes ? size - kTailBytes : 0;
     if (size >= 0 && std::fseek(file, from, SEEK_SET) == 0) {
+      end.size = size;
       length = std::fread(tail, 1, sizeof tail, file);
     }
   }
   std::fclose(file);
+  end.endsWithLine =
+      length == 0 || (length >= 2 && tail[length - 2] == '\r' && tail[length - 1] == '\n');
   // Lines that end with CR LF, from the last one back; a last line without
   // its end is a row cut off and not counted.
-  size_t end = length;
-  while (end >= 2 && !(tail[end - 2] == '\r' && tail[end - 1] == '\n')) {
-    --end;
+  size_t lineEnd = length;
+  while (lineEnd >= 2 && !(tail[lineEnd - 2] == '\r' && tail[lineEnd - 1] == '\n')) {
+    --lineEnd;
   }
-  while (end >= 2) {
-    const size_t lineEnd = end - 2;
-    size_t start = lineEnd;
+  while (lineEnd >= 2) {
+    const size_t textEnd = lineEnd - 2;
+    size_t start = textEnd;
     while (start > 0 && tail[start - 1] != '\n') {
       --start;
     }
     if (start == 0 && length == sizeof tail) {
-      return false;
+      break;
     }
-    if (ReadRow(tail + start, lineEnd - start, elapsedSeconds)) {
-      return true;
+    if (ReadRow(tail + start, textEnd - start, end.lastRowElapsed)) {
+      end.hasRow = true;
+      break;
     }
-    end = start;
+    lineEnd = start;
   }
-  return false;
+  return end;
 }

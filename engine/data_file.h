@@ -29,6 +29,11 @@ SinkText DataRow(int32_t elapsedSeconds, double uc, double uw);
 // A Hold step's row: the data row with the measured current in mA as F8.2
 // after Uw.
 SinkText HoldRow(int32_t elapsedSeconds, double uc, double uw, double current);
-// The elapsed seconds of the last whole row of the data file at `path`;
-// false when it cannot be read or holds no row.
-bool LastRowElapsed(const char* path, int64_t& elapsedSeconds);
+// What a resume needs of the end of the data file at `path`.
+struct DataFileEnd {
+  int64_t size;            // bytes; -1 when it is missing or not a file
+  bool endsWithLine;       // empty, or its last line has its CR LF
+  bool hasRow;             // a whole row within its last 4 KiB
+  int64_t lastRowElapsed;  // that row's elapsed seconds
+};
+DataFileEnd ReadDataFileEnd(const char* path);

@@ -24,3 +24,14 @@ FileSinkResult FileSink(const char* fileName, bool create, const char* data) {
   CloseHandle(file);
   return result;
 }
+
+bool FlushDataFile(const char* fileName) {
+  const HANDLE file = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const bool flushed = FlushFileBuffers(file) != FALSE;
+  CloseHandle(file);
+  return flushed;
+}

@@ -9,3 +9,7 @@
 // With `create`, the file is made anew (emptying one of that name); otherwise
 // it must exist already and the data go to its end, exactly as they are.
 FileSinkResult FileSink(const char* fileName, bool create, const char* data);
+
+// Makes the pieces written so far reach the disk; false when the file cannot
+// be opened or the system could not.
+bool FlushDataFile(const char* fileName);

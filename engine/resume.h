@@ -14,6 +14,7 @@ inline constexpr int kRunStateFileNameCapacity = 4096;
 // Every number is held in 64 bits, so the store's reader and writer handle
 // all of them alike; a field added here needs one line in the store's table
 // (settings/run_state.cpp) and its place in RunStateOf and ResumeChannel.
+// Times are UTC, whatever the engine's clock read when the state was taken.
 struct RunStateRecord {
   int64_t phase;           // RunPhase
   int64_t currentStep;     // 1..8
@@ -26,8 +27,32 @@ struct RunStateRecord {
   // resistance, 0 for any other step.
   int64_t holdMicroamps;
   int64_t holdMicroohms;
+  // When the state was taken, a moment the run was in force (0 in a state
+  // stored before it was kept: the step's start stands for it), and the
+  // charge the step had moved then.
+  int64_t inForceTime;  // whole epoch seconds
+  int64_t stepMicroampHours;
+  // A run the program halted on a safety limit: the limit (SafetyLimit, 0
+  // for none), what crossed it and the bound, in thousandths.
+  int64_t haltLimit;
+  int64_t haltFoundMilli;
+  int64_t haltBoundMilli;
   char dataFileName[kRunStateFileNameCapacity];
 };
+
+// What a saved run meets at resume, as its box and the log tell it.
+struct ResumeCheck {
+  bool fileGone;          // missing, or not a file
+  bool cutMidRow;         // shorter than when saved and ending inside a line
+  int64_t lostBytes;      // shorter than when saved by this much, at a whole line
+  bool clockBehind;       // the system's clock is behind the run's last row
+  HaltReason halt;        // the program halted the run on a safety limit
+};
+
+ResumeCheck CheckResume(const RunStateRecord& state);
+// The check refuses the resume: the file is gone or ends in half a row, or
+// the run was halted.
+bool ResumeRefused(const ResumeCheck& check);
 
 // The running channel's state now, with its data file's size (-1 when the
 // file cannot be read).
@@ -36,13 +61,20 @@ RunStateRecord RunStateOf(int16_t channel);
 // The data file's size in bytes, -1 when it is missing or not a file.
 int64_t DataFileSize(const char* path);
 
-// Puts a saved run back into the channel's record at `now` and tells the
-// sinks (the step shown, the run state); the channel goes on with its
-// program as it stands. Elapsed seconds go on from the run's original start;
-// the time from the data file's last row (or the step's start, if later) to
-// `now` is not counted in the step's duration, so the whole schedule of the
-// step moves by it. False, changing nothing, for a channel that runs or a
-// state whose step is outside 1..8 or whose file name is empty. A saved phase
-// Advancing is kept; any other resumes the step in force, a Hold step from the
-// setting it kept (never above its start).
+// Puts a saved run back into the channel's record at `now` (engine seconds)
+// and tells the sinks (the step shown, the run state); the channel goes on
+// with its program as it stands, in the step the data file last shows (a
+// step begun after the state was taken, the program killed before it was
+// taken again, is the one resumed). Elapsed seconds go on from the run's
+// original start; the outage, from the last moment the run was known in
+// force (its last row, the step's start or the state's taking, whichever is
+// latest) to now on the system's clock, is not counted in the step's
+// duration, so the whole schedule of the step moves by it. When the system's
+// clock is behind that moment the outage is unknown: elapsed seconds go on
+// from it after one sample period (a second at least), and the first service
+// writes a row and tests the limits. False, changing nothing, for a channel
+// that runs or a state whose step is outside 1..8 or whose file name is
+// empty. A saved phase Advancing is kept; any other resumes the step in
+// force, a Hold step from the setting it kept (never above its start nor of
+// the other sign).
 bool ResumeChannel(int16_t channel, const RunStateRecord& state, int64_t now);

@@ -16,7 +16,9 @@
 #include "engine/engine_sinks.h"
 #include "engine/hold_step.h"
 #include "engine/number_formats.h"
+#include "engine/run_clock.h"
 #include "engine/run_records.h"
+#include "engine/safety_limits.h"
 #include "platform/log/event_log.h"
 #include "timebase/calendar.h"
 #include "timebase/number_text.h"
@@ -123,6 +125,16 @@ void BeginHoldStep(ChannelRecord& record, const ServiceMeasurement& last, int64_
   }
 }
 
+// A step's charge and its rows' count begin with it.
+void BeginCounting(ChannelRecord& record, int64_t now) {
+  record.stepCharge = 0.0;
+  record.rowCharge = 0.0;
+  record.pendingCurrentSum = 0.0;
+  record.pendingCurrents = 0;
+  record.lastCountTime = now;
+  record.lastRowTime = now;
+}
+
 Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now,
                 const ServiceMeasurement& last) {
   const ProgramStep& step = record.steps[record.currentStep];
@@ -153,6 +165,7 @@ Stage BeginStep(int16_t channel, ChannelRecord& record, int64_t now,
   record.stepStartTime = now;
   record.nextSampleTime = now;
   RecordStepBegun(channel);
+  BeginCounting(record, now);
   RunStateChanged = true;
   LogEvent(LogLevel::kInfo, "run", "channel%d: cycle %d, step %d (%s) began", channel, record.cycle,
            record.currentStep, StepKindName(step.kind));
@@ -182,6 +195,10 @@ bool DurationReached(const ProgramStep& step, int64_t lasted) {
   return step.timeText[0] != '\0' && step.time <= static_cast<double>(lasted);
 }
 
+bool ChargeEndReached(const ProgramStep& step, double stepCharge) {
+  return step.chargeEnd > 0.0 && stepCharge >= step.chargeEnd;
+}
+
 // A run state is kept at each step's beginning; during a hold it is kept
 // again each time the current has fallen by a fifth since, so a resumed hold
 // goes on from near its last setting (never above it) at a few writes a hold.
@@ -206,23 +223,92 @@ void FollowHold(int16_t channel, ChannelRecord& record, int64_t now,
   }
 }
 
-void WriteRow(int16_t channel, const ChannelRecord& record, bool holding, int64_t now,
+// The charge moved, counted at every service: the services' currents are
+// averaged over each whole second the clock moves on, so a fast-falling Hold
+// current is followed between its rows.
+void CountCharge(ChannelRecord& record, int64_t now, double current) {
+  record.pendingCurrentSum += current;
+  ++record.pendingCurrents;
+  if (now <= record.lastCountTime) {
+    return;
+  }
+  const double mean = record.pendingCurrentSum / record.pendingCurrents;
+  const double moved = mean * static_cast<double>(now - record.lastCountTime) / kSecondsPerHour;
+  record.stepCharge += std::fabs(moved);
+  record.rowCharge += moved;
+  record.pendingCurrentSum = 0.0;
+  record.pendingCurrents = 0;
+  record.lastCountTime = now;
+}
+
+// A Hold row's current is the mean since the row before, so the file's charge
+// is the one the engine counted; a step's first row has only the present one.
+double HoldRowCurrent(const ChannelRecord& record, int64_t now, double measured) {
+  if (now <= record.lastRowTime) {
+    return measured;
+  }
+  return record.rowCharge * kSecondsPerHour / static_cast<double>(now - record.lastRowTime);
+}
+
+void WriteRow(int16_t channel, ChannelRecord& record, bool holding, int64_t now,
               const double (&results)[kMeasurementResults]) {
   const int32_t elapsed = ElapsedSeconds(record, now);
   WritePiece(channel, record,
              holding ? HoldRow(elapsed, results[kResultUc], results[kResultUw],
-                               results[kResultCurrent])
+                               HoldRowCurrent(record, now, results[kResultCurrent]))
                      : DataRow(elapsed, results[kResultUc], results[kResultUw]),
              PieceKind::Row);
+  record.rowCharge = 0.0;
+  record.lastRowTime = now;
 }
 
 // A Hold step's limit is the voltage it holds, so it ends on its current
-// instead.
-bool EndConditionMet(const ProgramStep& step, const double (&results)[kMeasurementResults]) {
-  if (step.kind == StepKind::Hold) {
-    return HoldCurrentFallen(step, results[kResultCurrent]);
+// instead. Tested at every service, not only when a row is due.
+bool StepEnds(const ProgramStep& step, const ChannelRecord& record, int64_t now, bool measured,
+              const double (&results)[kMeasurementResults]) {
+  if (measured) {
+    const bool limit = step.kind == StepKind::Hold
+                           ? HoldCurrentFallen(step, results[kResultCurrent])
+                           : VoltageLimitReached(step, results[kResultUw]);
+    if (limit) {
+      return true;
+    }
   }
-  return VoltageLimitReached(step, results[kResultUw]);
+  return DurationReached(step, now - record.stepStartTime) ||
+         ChargeEndReached(step, record.stepCharge);
+}
+
+// The current the step moves: a Hold's as measured (its setting when the
+// measurement failed), a Charge's or Discharge's as set, none at rest.
+double CountedCurrent(const ProgramStep& step, const ChannelRecord& record, bool measured,
+                      const double (&results)[kMeasurementResults]) {
+  switch (step.kind) {
+    case StepKind::Hold:
+      return measured ? results[kResultCurrent] : HoldCurrent(record.hold);
+    case StepKind::Charge:
+    case StepKind::Discharge:
+      return step.current;
+    default:
+      return 0.0;
+  }
+}
+
+// A safety limit crossed: the current goes off in this very service and the
+// row shows what crossed it.
+bool SafetyLimitCrossed(int16_t channel, ChannelRecord& record, int64_t now, bool measured,
+                        const double (&results)[kMeasurementResults]) {
+  record.halt = CrossedSafetyLimit(record.safety, measured, results[kResultUw],
+                                   results[kResultCurrent], record.stepCharge,
+                                   now - record.stepStartTime);
+  if (record.halt.limit == SafetyLimit::None) {
+    return false;
+  }
+  SetChannelCurrent(ChannelWiring[channel].setpointRegister, 0.0, false);
+  if (measured) {
+    WriteRow(channel, record, record.steps[record.currentStep].kind == StepKind::Hold, now,
+             results);
+  }
+  return true;
 }
 
 Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now, ServiceMeasurement& last) {
@@ -231,29 +317,45 @@ Stage ServiceStep(int16_t channel, ChannelRecord& record, int64_t now, ServiceMe
   const bool switchedOn =
       holding || step.kind == StepKind::Charge || step.kind == StepKind::Discharge;
   const double current = holding ? HoldCurrent(record.hold) : step.current;
-  double results[kMeasurementResults];
+  double results[kMeasurementResults] = {};
   const bool measured = MeasureChannel(channel, current, switchedOn, results) > 0;
   last.taken = measured;
   if (measured) {
     last.uw = results[kResultUw];
     last.current = results[kResultCurrent];
     ShowSample(channel, record, now, results);
-    if (holding) {
-      FollowHold(channel, record, now, results);
-      RunStateChanged = RunStateChanged || HoldWorthStoring(record.hold);
-    }
   }
-  if (record.nextSampleTime > now) {
-    return Stage::Rest;
+  CountCharge(record, now, CountedCurrent(step, record, measured, results));
+  if (SafetyLimitCrossed(channel, record, now, measured, results)) {
+    return Stage::Halt;
   }
-  record.nextSampleTime = now + record.sampleRate;
-  if (measured) {
+  if (measured && holding) {
+    FollowHold(channel, record, now, results);
+    RunStateChanged = RunStateChanged || HoldWorthStoring(record.hold);
+  }
+  const bool due = record.nextSampleTime <= now;
+  const bool ends = StepEnds(step, record, now, measured, results);
+  if (due) {
+    record.nextSampleTime = now + record.sampleRate;
+  }
+  if (measured && (due || ends)) {
     WriteRow(channel, record, holding, now, results);
-    if (EndConditionMet(step, results)) {
-      return Stage::Advance;
-    }
   }
-  return DurationReached(step, now - record.stepStartTime) ? Stage::Advance : Stage::Rest;
+  return ends ? Stage::Advance : Stage::Rest;
+}
+
+// The program halts the run: a Stop step, a program that never rests, or
+// the safety limit that `record.halt` names; the caller reports the halt
+// with HaltText.
+void HaltChannel(int16_t channel, ChannelRecord& record, int64_t now) {
+  record.running = false;
+  const bool safety = record.halt.limit != SafetyLimit::None;
+  EndRunRecord(channel, now, safety ? RunEnd::Halted : RunEnd::StopStep,
+               HaltReasonText(record.halt).text);
+  RunStateChanged = true;
+  LogEvent(safety ? LogLevel::kWarning : LogLevel::kInfo, "run",
+           "%s (cycle %d, step %d)", HaltText(channel, record.halt).text, record.cycle,
+           record.currentStep);
 }
 
 bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage) {
@@ -288,11 +390,7 @@ bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage
         record.phase = RunPhase::Stepping;
         return true;
       case Stage::Halt:
-        record.running = false;
-        EndRunRecord(channel, now, RunEnd::StopStep);
-        RunStateChanged = true;
-        LogEvent(LogLevel::kInfo, "run", "channel%d halted at cycle %d, step %d", channel,
-                 record.cycle, record.currentStep);
+        HaltChannel(channel, record, now);
         return false;
       case Stage::Complete:
         record.running = false;
@@ -308,6 +406,7 @@ bool RunProgram(int16_t channel, ChannelRecord& record, int64_t now, Stage stage
 }  // namespace
 
 bool ServiceChannel(int16_t channel, int64_t now) {
+  WatchWallClock();
   if (!CheckLink()) {
     return true;
   }
@@ -317,6 +416,7 @@ bool ServiceChannel(int16_t channel, int64_t now) {
     return true;
   }
   RunStateChanged = false;
+  record.halt = HaltReason{};
   bool running = true;
   switch (record.phase) {
     case RunPhase::Starting:

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/file_sink.h"
 #include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
 #include "platform/text/ascii_case.h"
@@ -34,6 +35,11 @@ constexpr RunStateField kRunStateFields[] = {
     {"fileSize", &RunStateRecord::fileSize, false},
     {"holdMicroamps", &RunStateRecord::holdMicroamps, true},
     {"holdMicroohms", &RunStateRecord::holdMicroohms, true},
+    {"inForce", &RunStateRecord::inForceTime, true},
+    {"stepMicroampHours", &RunStateRecord::stepMicroampHours, true},
+    {"haltLimit", &RunStateRecord::haltLimit, true},
+    {"haltFound", &RunStateRecord::haltFoundMilli, true},
+    {"haltBound", &RunStateRecord::haltBoundMilli, true},
 };
 constexpr int kRunStateFieldCount = sizeof kRunStateFields / sizeof kRunStateFields[0];
 
@@ -174,7 +180,7 @@ void ClearRunState(const char* profileName, int16_t channel) {
 
 void StoreRunState(int16_t channel) {
   const bool running = Channels[channel].running;
-  KeepRunState(channel, running, running ? RunStateOf(channel) : RunStateRecord{});
+  KeepRunState(channel, running, RunStateOf(channel));
 }
 
 void KeepRunState(int16_t channel, bool running, const RunStateRecord& state) {
@@ -182,9 +188,17 @@ void KeepRunState(int16_t channel, bool running, const RunStateRecord& state) {
   if (ProfileSettings.name[0] == '\0') {
     return;
   }
-  if (!running) {
+  // A run halted on a safety limit stays stored, so the next start names
+  // the halt instead of forgetting the run.
+  if (!running && state.haltLimit == 0) {
     ClearRunState(ProfileSettings.name, channel);
     return;
+  }
+  // The rows the state counts reach the disk before it does, so a power cut
+  // never leaves a state ahead of its file.
+  if (!FlushDataFile(state.dataFileName)) {
+    LogEvent(LogLevel::kWarning, "run", "channel%d: data file %s not flushed to disk", channel,
+             state.dataFileName);
   }
   if (!WriteRunState(ProfileSettings.name, channel, state)) {
     LogEvent(LogLevel::kWarning, "run", "channel%d: run state not stored in profile \"%s\"",

@@ -87,7 +87,7 @@ void WriteCardRegister(int registerNumber, std::uint16_t value) {
     NoteResetWrite(value);
   }
   if (const int channel = SetpointChannel(registerNumber); channel != 0) {
-    AdvanceBattery(channel, WallClockMilliseconds());
+    AdvanceBattery(channel, SteadyClockMilliseconds());
     ApplySetpointWord(channel, value);
   }
 }

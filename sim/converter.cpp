@@ -85,14 +85,14 @@ std::uint16_t ConvertSelectedInput(std::uint16_t selectionWord) {
     return ResultWord(0.0);
   }
   if (input < kConnectedInputs) {
-    AdvanceBattery(ChannelOfInput(input), WallClockMilliseconds());
+    AdvanceBattery(ChannelOfInput(input), SteadyClockMilliseconds());
   }
   return ResultWord(InputMillivolts(input) + NextNoiseMillivolts());
 }
 
 double SimInputMillivolts(int input) {
   if (input >= 0 && input < kConnectedInputs) {
-    AdvanceBattery(ChannelOfInput(input), WallClockMilliseconds());
+    AdvanceBattery(ChannelOfInput(input), SteadyClockMilliseconds());
   }
   return InputMillivolts(input);
 }

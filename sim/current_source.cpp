@@ -59,7 +59,7 @@ void ApplySetpointWord(int channel, std::uint16_t word) {
 }
 
 void SwitchOffAllSources() {
-  const long long now = WallClockMilliseconds();
+  const long long now = SteadyClockMilliseconds();
   for (int channel = 1; channel <= kSimChannelCount; ++channel) {
     AdvanceBattery(channel, now);
     SimStation.sources[channel - 1] = CurrentSource{};

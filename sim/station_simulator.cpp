@@ -21,7 +21,7 @@ void ResetStationSimulator(const SimOptions& options) {
   SimStation.sources = {};
   SimStation.leads = options.leads;
   ClearSimRegisterWrites();
-  InstallBatteries(options.cells, WallClockMilliseconds());
+  InstallBatteries(options.cells, SteadyClockMilliseconds());
   PowerUpCardRegisters();
   PowerUpCardBus();
   SeedFaultGenerators(options.faults);
@@ -54,7 +54,7 @@ SimBatteryReading SimBatteryState(int channel) {
   if (!IsChannel(channel)) {
     return SimBatteryReading{};
   }
-  AdvanceBattery(channel, WallClockMilliseconds());
+  AdvanceBattery(channel, SteadyClockMilliseconds());
   const Battery& battery = SimStation.batteries[channel - 1];
   return SimBatteryReading{
       .stateOfCharge = battery.stateOfCharge,
@@ -70,7 +70,7 @@ void SetSimBattery(int channel, double stateOfCharge, double polarisationMillivo
   if (!IsChannel(channel)) {
     return;
   }
-  AdvanceBattery(channel, WallClockMilliseconds());
+  AdvanceBattery(channel, SteadyClockMilliseconds());
   Battery& battery = SimStation.batteries[channel - 1];
   battery.stateOfCharge = ClampedStateOfCharge(stateOfCharge);
   battery.polarisationMillivolts = polarisationMillivolts;
@@ -80,7 +80,7 @@ void FreezeSimBattery(int channel, bool frozen) {
   if (!IsChannel(channel)) {
     return;
   }
-  AdvanceBattery(channel, WallClockMilliseconds());
+  AdvanceBattery(channel, SteadyClockMilliseconds());
   SimStation.batteries[channel - 1].frozen = frozen;
 }
 

@@ -34,7 +34,8 @@ enum class StationReportKind : uint8_t {
   Step,      // texts cycle, step of `channel`
   Link,      // `up`, text the port name
   Status,    // text the message
-  Halt,      // `channel` halted at `cycle` and `step`, at a Stop step or not
+  Halt,      // `channel` halted at `cycle` and `step`, at a Stop step or not;
+             // texts what the status bar shows and a safety limit's reason
   PassTime,  // a new pass begins; `time` the tick count of its last service
   Task,      // `task`
 };

@@ -11,6 +11,7 @@
 #include "engine/channel_table.h"
 #include "engine/file_sink.h"
 #include "engine/run_records.h"
+#include "engine/safety_limits.h"
 #include "platform/log/event_log.h"
 #include "station/station_queues.h"
 
@@ -76,7 +77,7 @@ void ReportRunState(int16_t channel) {
     return;
   }
   const bool running = Channels[channel].running;
-  const RunStateRecord state = running ? RunStateOf(channel) : RunStateRecord{};
+  const RunStateRecord state = RunStateOf(channel);
   const KeepRunStateProc keep = KeepRunState;
   PostToWindows([keep, channel, running, state] { keep(channel, running, state); });
 }
@@ -104,6 +105,8 @@ void ReportHalt(int16_t channel) {
   slot->cycle = record.cycle;
   slot->step = record.currentStep;
   slot->atStopStep = record.steps[record.currentStep].kind == StepKind::Stop;
+  CopyText(slot->texts[0], HaltText(channel, record.halt).text);
+  CopyText(slot->texts[1], HaltReasonText(record.halt).text);
   PublishStationReport(WakeWindows);
 }
 

@@ -80,10 +80,13 @@ CREATE INDEX IF NOT EXISTS samples_elapsed_brin ON samples USING brin (elapsed_s
 -- The cycles of one run, as the viewer's cycle summary gives them. Rows in
 -- file order; the current of each interval between two rows of a step
 -- integrated with trapezoids, charge for a positive current and discharge
--- for a negative one; a step's last row held until the next row; intervals
--- longer than three sample periods (the shortest interval within a step)
--- left out; efficiencies in per cent of the cycle's charge, for complete
--- cycles only. The last cycle is complete once its run has ended.
+-- for a negative one, except that a hold row gives the mean current since
+-- the row before and so the interval's current; a step's last row held
+-- until the next row; intervals longer than three sample periods (the
+-- shortest interval within a step, leaving out each step's last row, which
+-- the service that ended the step may have written between samples, unless
+-- no step has more rows) left out; efficiencies in per cent of the cycle's charge, for complete cycles
+-- only. The last cycle is complete once its run has ended.
 CREATE OR REPLACE FUNCTION run_cycle_summary(the_run bigint)
 RETURNS TABLE (cycle integer, complete boolean,
                charge_mah double precision, discharge_mah double precision,
@@ -94,7 +97,8 @@ RETURNS TABLE (cycle integer, complete boolean,
                duration_s double precision)
 LANGUAGE sql STABLE AS $$
 WITH ordered AS (
-  SELECT s.step_no, coalesce(st.cycle, 0) AS cycle, s.elapsed_s, s.uw_mv, s.i_ma,
+  SELECT s.step_no, coalesce(st.cycle, 0) AS cycle, coalesce(st.kind = 'hold', false) AS hold,
+         s.elapsed_s, s.uw_mv, s.i_ma,
          lag(s.step_no) OVER w AS prev_step, lag(s.elapsed_s) OVER w AS prev_elapsed,
          lag(s.uw_mv) OVER w AS prev_uw, lag(s.i_ma) OVER w AS prev_i,
          lead(s.step_no) OVER w AS next_step, lead(s.elapsed_s) OVER w AS next_elapsed
@@ -103,7 +107,8 @@ WITH ordered AS (
   WHERE s.run_id = the_run
   WINDOW w AS (ORDER BY s.step_no, s.elapsed_s, s.repeat_no)
 ), period AS (
-  SELECT min(elapsed_s - prev_elapsed) AS seconds
+  SELECT coalesce(min(elapsed_s - prev_elapsed) FILTER (WHERE next_step = step_no),
+                  min(elapsed_s - prev_elapsed)) AS seconds
   FROM ordered WHERE prev_step = step_no AND elapsed_s > prev_elapsed
 ), marked AS (
   SELECT o.*,
@@ -113,8 +118,10 @@ WITH ordered AS (
               THEN o.next_elapsed END AS held_until
   FROM ordered o CROSS JOIN period p
 ), segments AS (
-  SELECT cycle, elapsed_s - prev_elapsed AS seconds, (prev_i + i_ma) / 2 AS i,
-         (prev_i * prev_uw + i_ma * uw_mv) / 2 AS p
+  SELECT cycle, elapsed_s - prev_elapsed AS seconds,
+         CASE WHEN hold THEN i_ma ELSE (prev_i + i_ma) / 2 END AS i,
+         CASE WHEN hold THEN i_ma * (prev_uw + uw_mv) / 2
+              ELSE (prev_i * prev_uw + i_ma * uw_mv) / 2 END AS p
   FROM marked WHERE step_no > 0 AND prev_step = step_no AND NOT gap_before
   UNION ALL
   SELECT cycle, held_until - elapsed_s, i_ma, i_ma * uw_mv FROM marked WHERE held_until IS NOT NULL

@@ -111,8 +111,19 @@ double EpochNow() {
                          static_cast<int16_t>(now.wMinute), static_cast<int16_t>(now.wSecond));
 }
 
-int64_t EpochSecondsNow() {
-  return static_cast<int64_t>(std::llround(EpochNow()));
+namespace {
+
+int64_t FloorSeconds(long long milliseconds) {
+  const long long seconds = milliseconds / 1000;
+  return milliseconds % 1000 < 0 ? seconds - 1 : seconds;
+}
+
+}  // namespace
+
+int64_t EpochSecondsNow() { return FloorSeconds(SteadyClockMilliseconds()); }
+
+int64_t WallClockAheadSeconds() {
+  return FloorSeconds(WallClockMilliseconds()) - EpochSecondsNow();
 }
 
 CalendarDate LocalDate() {

@@ -47,8 +47,13 @@ double DateTimeToEpoch(int16_t year, int16_t month, int16_t day, int16_t hour, i
 
 // The system time (UTC) in whole seconds since 1970.
 double EpochNow();
-// EpochNow as the engine holds its absolute times: 64 bits, so a run goes on
-// past 2038-01-19T03:14:07Z.
+// The engine's seconds: whole seconds since 1970 of the steady clock, which
+// reads as UTC at program start and then goes on by the monotonic clock, so
+// setting the system's clock never moves a run's steps. 64 bits, so a run
+// goes on past 2038-01-19T03:14:07Z.
 int64_t EpochSecondsNow();
+// How far the system's clock (EpochNow) is ahead of the engine's seconds, in
+// whole seconds; 0 until the system's clock is set while the program runs.
+int64_t WallClockAheadSeconds();
 
 CalendarDate LocalDate();

@@ -9,6 +9,7 @@
 
 #include "engine/resume.h"
 #include "engine/run_control.h"
+#include "engine/safety_limits.h"
 #include "platform/log/event_log.h"
 #include "settings/profile_store.h"
 #include "settings/run_state.h"
@@ -21,8 +22,8 @@ namespace {
 struct SavedRun {
   int16_t channel;
   RunStateRecord state;
+  ResumeCheck check;
   bool offered;
-  const char* refusal;  // why not offered
 };
 
 const char* FileTitleOf(const char* path) {
@@ -35,22 +36,38 @@ const char* FileTitleOf(const char* path) {
   return title;
 }
 
-const char* RefusalOf(const RunStateRecord& state) {
-  const int64_t size = DataFileSize(state.dataFileName);
-  if (size < 0) {
-    return "is gone";
+// "data3.tlv is gone", or the halt: "halted: Uw 4261 mV above the safety
+// limit 4250 mV; data3.tlv".
+std::string RefusalOf(const SavedRun& run) {
+  const std::string title = FileTitleOf(run.state.dataFileName);
+  if (run.check.halt.limit != SafetyLimit::None) {
+    return std::string("halted: ") + HaltReasonText(run.check.halt).text + "; " + title;
   }
-  if (size < state.fileSize) {
-    return "is shorter than when last saved";
+  if (run.check.fileGone) {
+    return title + " is gone";
   }
-  return nullptr;
+  return title + " is shorter than when last saved";
+}
+
+// What the operator should know of a run offered: rows lost at the end of
+// its file, a clock that cannot tell the outage.
+std::string NotesOf(const SavedRun& run) {
+  std::string notes;
+  if (run.check.lostBytes > 0) {
+    notes += "; its last " + std::to_string(run.check.lostBytes) + " bytes were lost";
+  }
+  if (run.check.clockBehind) {
+    notes += "; the clock is behind this run's last row";
+  }
+  return notes;
 }
 
 std::string ChannelWords(const SavedRun& run) {
   return "channel " + std::to_string(run.channel);
 }
 
-// "Resume channel 2 (cycle 14, step 3, cell02.tlv), channel 5 (...)?"
+// "Resume channel 2 (cycle 14, step 3, cell02.tlv), channel 5 (...)?", each
+// with its notes after the file.
 std::string OfferLine(const std::vector<SavedRun>& runs) {
   std::string line;
   for (const SavedRun& run : runs) {
@@ -58,7 +75,7 @@ std::string OfferLine(const std::vector<SavedRun>& runs) {
     line += line.empty() ? "Resume " : ", ";
     line += ChannelWords(run) + " (cycle " + std::to_string(run.state.cycle) + ", step " +
             std::to_string(run.state.currentStep) + ", " + FileTitleOf(run.state.dataFileName) +
-            ")";
+            NotesOf(run) + ")";
   }
   return line.empty() ? line : line + "?";
 }
@@ -69,8 +86,7 @@ std::string RefusalLine(const std::vector<SavedRun>& runs) {
   for (const SavedRun& run : runs) {
     if (run.offered) continue;
     line += line.empty() ? "Not resumable: " : ", ";
-    line += ChannelWords(run) + " (" + FileTitleOf(run.state.dataFileName) + " " + run.refusal +
-            ")";
+    line += ChannelWords(run) + " (" + RefusalOf(run) + ")";
   }
   return line.empty() ? line : line + ".";
 }
@@ -78,10 +94,10 @@ std::string RefusalLine(const std::vector<SavedRun>& runs) {
 std::vector<SavedRun> SavedRuns() {
   std::vector<SavedRun> runs;
   for (int16_t channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
-    SavedRun run{channel, {}, false, nullptr};
+    SavedRun run{channel, {}, {}, false};
     if (!ReadRunState(ProfileSettings.name, channel, run.state)) continue;
-    run.refusal = RefusalOf(run.state);
-    run.offered = run.refusal == nullptr;
+    run.check = CheckResume(run.state);
+    run.offered = !ResumeRefused(run.check);
     runs.push_back(run);
   }
   return runs;

@@ -1,6 +1,8 @@
 // The offer to resume the runs that the profile's store holds as running
-// when a main window opens for it: one Yes/No box lists them, with one line
-// on those that cannot be resumed (data file gone or shortened since).
+// when a main window opens for it: one Yes/No box lists them (with the bytes
+// a power cut took from a file's end, and a clock behind the run's last
+// row), with one line on those that cannot be resumed (data file gone or cut
+// inside a row, a run halted on a safety limit).
 // Nothing starts unless the operator answers Yes.
 #pragma once
 

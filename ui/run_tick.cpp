@@ -35,15 +35,16 @@ std::string HowTheRunEnded(int16_t channel, int32_t cycle, int16_t step, bool at
 
 }  // namespace
 
-void ShowHalt(int16_t channel, int32_t cycle, int16_t step, bool atStopStep) {
+void ShowHalt(int16_t channel, int32_t cycle, int16_t step, bool atStopStep, const char* shown,
+              const char* reason) {
   const HWND button = GetDlgItem(MainWindowHandle, RowControlId(channel, kStartButtonColumn));
   SendMessageA(button, BM_SETSTATE, FALSE, 0);
   EnableWindow(button, TRUE);
-  SinkText halted = EmptySinkText();
-  AppendWord(halted, "channel");
-  AppendPlain(halted, channel);
-  AppendWord(halted, " halted");
-  ShowStatus(kStatusPartMessage, halted.text);
+  ShowStatus(kStatusPartMessage, shown);
+  if (reason[0] != '\0') {
+    NoticeChannelHalted(channel, reason);
+    return;
+  }
   NoticeRunEnded(channel, HowTheRunEnded(channel, cycle, step, atStopStep));
 }
 

@@ -31,7 +31,7 @@ void ShowReport(const StationReport& report) {
     case StationReportKind::Link: LinkSink(report.up, texts[0]); break;
     case StationReportKind::Status: StatusSink(texts[0]); break;
     case StationReportKind::Halt:
-      ShowHalt(report.channel, report.cycle, report.step, report.atStopStep);
+      ShowHalt(report.channel, report.cycle, report.step, report.atStopStep, texts[0], texts[1]);
       break;
     case StationReportKind::PassTime: ShowPassTime(report.time); break;
     case StationReportKind::Task: report.task(); break;

@@ -16,6 +16,7 @@ enum class WallSource { Real, Test };
 
 struct TestClockState {
   long long utcMilliseconds = 0;
+  long long steadyMilliseconds = 0;
   DWORD ticks = 0;
   int localOffsetMinutes = 0;
 };
@@ -23,7 +24,8 @@ struct TestClockState {
 // The real wall clock as the program sees it: at factor 1 the system's own
 // clock plus an offset (so it keeps following the system's adjustments);
 // at any other factor, `anchorWall` plus the monotonic time passed since
-// `anchorMonotonic`, times the factor.
+// `anchorMonotonic`, times the factor. The steady clock is always the latter
+// (anchored when the program starts, at factor 1 too).
 struct SpedWallClock {
   double factor = 1.0;
   long long offsetMilliseconds = 0;
@@ -34,16 +36,29 @@ struct SpedWallClock {
 TickSource tickSource = TickSource::Real;
 WallSource wallSource = WallSource::Real;
 TestClockState testClock;
-SpedWallClock spedWallClock;
 std::function<DWORD()> scriptedTicks;
+
+SpedWallClock AnchoredNow() {
+  SpedWallClock clock;
+  clock.anchorWall = SystemWallMilliseconds();
+  clock.anchorMonotonic = SystemMonotonicMilliseconds();
+  return clock;
+}
+
+// Anchored before main() runs: the program's start.
+SpedWallClock spedWallClock = AnchoredNow();
+
+long long RealSteadyMilliseconds() {
+  const double passed =
+      static_cast<double>(SystemMonotonicMilliseconds() - spedWallClock.anchorMonotonic);
+  return spedWallClock.anchorWall + std::llround(passed * spedWallClock.factor);
+}
 
 long long RealWallClockMilliseconds() {
   if (spedWallClock.factor == 1.0) {
     return SystemWallMilliseconds() + spedWallClock.offsetMilliseconds;
   }
-  const double passed =
-      static_cast<double>(SystemMonotonicMilliseconds() - spedWallClock.anchorMonotonic);
-  return spedWallClock.anchorWall + std::llround(passed * spedWallClock.factor);
+  return RealSteadyMilliseconds();
 }
 
 long long FloorDivide(long long value, long long divisor) {
@@ -104,6 +119,13 @@ long long WallClockMilliseconds() {
   return RealWallClockMilliseconds();
 }
 
+long long SteadyClockMilliseconds() {
+  if (wallSource == WallSource::Test) {
+    return testClock.steadyMilliseconds;
+  }
+  return RealSteadyMilliseconds();
+}
+
 void GetSystemTime(LPSYSTEMTIME time) {
   FillUtcTime(WallClockMilliseconds(), time);
 }
@@ -120,7 +142,8 @@ void SetWallClockSpeed(double factor) {
   if (!std::isfinite(factor) || factor <= 0.0) {
     return;
   }
-  // Re-anchor at the time shown now, so the change never makes the clock jump.
+  // Re-anchor at the times shown now, so the change never makes a clock jump;
+  // the steady clock then goes on as the wall clock does.
   const long long shownNow = RealWallClockMilliseconds();
   spedWallClock.factor = factor;
   spedWallClock.offsetMilliseconds = shownNow - SystemWallMilliseconds();
@@ -131,11 +154,13 @@ void SetWallClockSpeed(double factor) {
 void UseTestClock(long long utcStartMilliseconds, DWORD tickStart, int localOffsetMinutes) {
   tickSource = TickSource::Test;
   wallSource = WallSource::Test;
-  testClock = TestClockState{utcStartMilliseconds, tickStart, localOffsetMinutes};
+  testClock =
+      TestClockState{utcStartMilliseconds, utcStartMilliseconds, tickStart, localOffsetMinutes};
 }
 
 void StepTestClock(DWORD milliseconds) {
   testClock.utcMilliseconds += milliseconds;
+  testClock.steadyMilliseconds += milliseconds;
   testClock.ticks += milliseconds;
 }
 
@@ -156,6 +181,6 @@ void UseRealClock() {
   tickSource = TickSource::Real;
   wallSource = WallSource::Real;
   testClock = TestClockState{};
-  spedWallClock = SpedWallClock{};
+  spedWallClock = AnchoredNow();
   scriptedTicks = nullptr;
 }

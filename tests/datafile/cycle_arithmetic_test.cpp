@@ -87,17 +87,18 @@ TEST(CycleArithmetic, HandWorkedTwoCycles) {
   EXPECT_EQ(summary.gaps, 1);
 }
 
-TEST(CycleArithmetic, HoldChargeIntegratesTheMeasuredCurrents) {
-  // (500 + 300) / 2 x 60 + (300 + 100) / 2 x 60 = 36000 mA s = 10 mAh, at a
-  // flat 4200 mV: 42 mWh.
+// A Hold row gives the mean current since the row before: 300 x 60 + 100 x
+// 60 = 24000 mA s = 6.667 mAh (the first row's 500 mA is the moment the step
+// began), at a flat 4200 mV: 28 mWh.
+TEST(CycleArithmetic, HoldRowsCountAtTheirMeanCurrentSinceTheRowBefore) {
   const DataFileSummary summary = SummariseDataFile(
       Parsed(DataHeader(1, 2026, 1, 1) + "n= 1\r\nhold4200.00\r\n" +
              HoldRowLine(0, 4100, 4200, 500) + HoldRowLine(60, 4150, 4200, 300) +
              HoldRowLine(120, 4180, 4200, 100) + "discharge-100.00\r\n" +
              DataRowLine(120, 4100, 4100)));
   ASSERT_EQ(summary.steps.size(), 2u);
-  EXPECT_NEAR(summary.steps[0].capacity.chargeMah, 10.0, 1e-9);
-  EXPECT_NEAR(summary.steps[0].capacity.chargeMwh, 42.0, 1e-9);
+  EXPECT_NEAR(summary.steps[0].capacity.chargeMah, 24000.0 / 3600, 1e-9);
+  EXPECT_NEAR(summary.steps[0].capacity.chargeMwh, 28.0, 1e-9);
   EXPECT_EQ(summary.steps[0].capacity.dischargeMah, 0.0);
   EXPECT_FALSE(summary.steps[0].endedBetweenSamples);
 }

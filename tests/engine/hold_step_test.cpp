@@ -56,6 +56,19 @@ DataFileContents ReadBack(int16_t channel) {
   return contents;
 }
 
+// A hold's rows give the mean current since the row before: each but the
+// last, whose service found the current at its end, above the end current
+// (rows show currents rounded), and the step ended there.
+void ExpectHoldRowsEndFalling(const DataFileContents& contents, double endCurrent) {
+  const size_t first = contents.steps.back().firstRow;
+  ASSERT_LT(first + 1, contents.rows.size());
+  const double sign = endCurrent < 0 ? -1.0 : 1.0;
+  for (size_t row = first; row + 1 < contents.rows.size(); ++row) {
+    EXPECT_GT(sign * Hundredths(contents.rows[row].current), sign * endCurrent - 0.005)
+        << "row " << row;
+  }
+}
+
 // What one channel's hold did, service by service.
 struct HoldTrace {
   int services = 0;
@@ -187,17 +200,7 @@ class HoldStepTest : public StationTest {
     ASSERT_EQ(contents.steps[1].kind, DataStepKind::Hold);
     EXPECT_EQ(contents.steps[1].heldVoltage, kHeld);
     EXPECT_EQ(contents.skippedLines, 0u);
-    // Every row but the last is above the end current; rows show it rounded.
-    const size_t first = contents.steps[1].firstRow;
-    ASSERT_LT(first + 1, contents.rows.size());
-    for (size_t row = first; row < contents.rows.size(); ++row) {
-      const double current = Hundredths(contents.rows[row].current);
-      if (row + 1 < contents.rows.size()) {
-        EXPECT_GT(current, endCurrent - 0.005) << "row " << row;
-      } else {
-        EXPECT_LE(current, endCurrent + 0.005);
-      }
-    }
+    ExpectHoldRowsEndFalling(contents, endCurrent);
     const double fromFile = SummariseDataFile(contents).steps[1].capacity.chargeMah;
     const double counted = trace.chargeAtEnd - trace.chargeAtStart;
     EXPECT_NEAR(fromFile, counted, 0.01 * counted);
@@ -293,9 +296,7 @@ TEST_F(HoldStepTest, DischargingHoldHoldsTheLowerLimit) {
   const DataFileContents contents = ReadBack(1);
   ASSERT_EQ(contents.steps.size(), 2u);
   EXPECT_EQ(contents.steps[1].heldVoltage, 3300.0);
-  const double last = Hundredths(contents.rows.back().current);
-  EXPECT_LT(last, 0.0);
-  EXPECT_GE(last, -100.005);
+  ExpectHoldRowsEndFalling(contents, -100);
   EXPECT_GT(SummariseDataFile(contents).steps[1].capacity.dischargeMah, 0.0);
 }
 
@@ -365,9 +366,7 @@ TEST_F(HoldStepTest, LinkFailureLeavesTheCurrentAtItsLastSettingOrOffAndTheHoldG
     EXPECT_TRUE(recorded.links.back().up);
     EXPECT_GT(traces_[1].services, servicesBefore + 10);
     EXPECT_EQ(Channels[1].currentStep, 3);
-    const DataFileContents contents = ReadBack(1);
-    ASSERT_FALSE(contents.rows.empty());
-    EXPECT_LE(Hundredths(contents.rows.back().current), 400.005);
+    ExpectHoldRowsEndFalling(ReadBack(1), 400);
   }
 }
 
@@ -477,9 +476,7 @@ TEST_F(HoldStepTest, ResumedHoldGoesOnFromItsLastStoredSettingNeverAboveIt) {
   EXPECT_LE(traces_[1].highest, traces_[1].start);
   EXPECT_LT(traces_[1].largestRise, 0.02 * traces_[1].start);
   EXPECT_EQ(Channels[1].currentStep, 3);
-  const DataFileContents contents = ReadBack(1);
-  ASSERT_FALSE(contents.rows.empty());
-  EXPECT_LE(Hundredths(contents.rows.back().current), 300.005);
+  ExpectHoldRowsEndFalling(ReadBack(1), 300);
 }
 
 }  // namespace

@@ -151,17 +151,57 @@ TEST_F(StepExecutorTest, LimitsAreInclusiveAndAppliedByTheirTextsAlone) {
   }
 }
 
-TEST_F(StepExecutorTest, EndConditionsAreTestedOnlyAtDueSamples) {
-  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", "90"});
+// Rows come at the sample rate, but the step's end is tested at every
+// service, and the service that finds it writes its row then: a duration of
+// 90 s at a 60 s rate ends at 90 s, a cell falling through the lower limit
+// between two samples ends the step at the service that measured it.
+TEST_F(StepExecutorTest, CrossingBetweenSamplesEndsTheStepAtThatServiceWithItsRow) {
+  const struct {
+    const char* name;
+    StepSetup step;
+    int32_t fallsAt;  // the cell falls to 3500 mV at this service; -1 never
+    std::vector<std::string> body;
+    int32_t ended;
+  } cases[] = {
+      {"duration", {StepKind::Charge, 500, "", "", "90"}, -1,
+       {"n= 1", "charge 500.00", "row 0", "row 60", "row 90", "idle", "row 90"}, 90},
+      {"lower limit", {StepKind::Discharge, -500, "3600", "", ""}, 30,
+       {"n= 1", "discharge-500.00", "row 0", "row 30", "idle", "row 30"}, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    HoldCell(kChannel, kHeldMillivolts);
+    Channels[kChannel].sampleRate = 60;
+    SetStep(kChannel, 1, c.step);
+    SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
+    ASSERT_TRUE(Start());
+    for (const int32_t at : {20, 30, 59, 60, 89, 90, 100, 119, 120}) {
+      if (at == c.fallsAt) {
+        PinSimCellVoltage(kChannel, 3500.0);
+      }
+      ServiceAt(at);
+      if (Channels[kChannel].currentStep == 2) break;
+    }
+    EXPECT_EQ(Body(FileOf(kFile)), c.body);
+    EXPECT_EQ(Channels[kChannel].stepStartTime, kStartSeconds + c.ended);
+  }
+}
+
+// 100 mAh at 500 mA take 720 s: serviced every 7 s, the step ends at the
+// first service past them, its charge counted from the step's current.
+TEST_F(StepExecutorTest, ChargeEndEndsTheStepWithinOneServiceOfItsCharge) {
+  SetStep(kChannel, 1, {StepKind::Charge, 500, "", "", ""});
+  Channels[kChannel].steps[1].chargeEnd = 100;
   SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
   ASSERT_TRUE(Start());
-  for (const int32_t at : {30, 60, 90, 100, 119, 120}) {
+  for (int32_t at = 7; Channels[kChannel].currentStep == 1 && at < 2000; at += 7) {
     ServiceAt(at);
   }
-  const std::vector<std::string> expected = {"n= 1",   "charge 500.00", "row 0",
-                                             "row 60", "row 120",       "idle", "row 120"};
-  EXPECT_EQ(Body(FileOf(kFile)), expected);
-  EXPECT_EQ(Channels[kChannel].stepStartTime, kStartSeconds + 120);
+  const int64_t ended = Channels[kChannel].stepStartTime - kStartSeconds;
+  EXPECT_GE(ended, 720);
+  EXPECT_LT(ended, 727);
+  EXPECT_EQ(Body(FileOf(kFile)).back(), "row " + std::to_string(ended));
 }
 
 TEST_F(StepExecutorTest, LateServiceShiftsTheScheduleAndMissedSamplesAreNotMadeUp) {

@@ -139,7 +139,7 @@ TEST_F(RunTickTest, TicksWhileTheLinkIsDownStillMoveThePassOn) {
 // the end of its step's duration.
 TEST_F(RunTickTest, RunGoesOnAcrossTheEndOf32BitSeconds) {
   constexpr long long kLastSigned32Second = 2147483647LL;
-  SetTestClockWallTime((kLastSigned32Second - 150) * 1000);
+  UseTestClock((kLastSigned32Second - 150) * 1000, GetTickCount());
   ProfileSettings.channelCount = 1;
   SetStep(1, 1, {StepKind::Charge, 500, "", "", "300"});
   SetStep(1, 2, {StepKind::Idle, 0, "", "", ""});

@@ -11,8 +11,8 @@
 namespace {
 
 // Cycle 1: charge 500 mA for 60 s (8.3333 mAh, 500 x 225000 mV s = 31.25
-// mWh); hold at 4200 mV from 500 to 250.5 mA over 60 s (22515 mA s = 6.2542
-// mAh, 94563000 mA mV s = 26.2675 mWh). Cycle 2, running: discharge -250 mA
+// mWh); hold at 4200 mV, its second row's mean of 250.5 mA over 60 s (15030
+// mA s = 4.175 mAh, 63126000 mA mV s = 17.535 mWh). Cycle 2, running: discharge -250 mA
 // for 60 s (4.1667 mAh, 250 x 237000 mV s = 16.4583 mWh).
 const std::string kRun = DataHeader(2, 2026, 3, 1) + "n= 1\r\ncharge 500.00\r\n" +
                          DataRowLine(0, 3650, 3700) + DataRowLine(60, 3750, 3800) +
@@ -49,7 +49,7 @@ TEST_F(TableExportTest, SummaryCsvGivesEveryCycleAndMarksTheRunningOne) {
             "cycle,complete,charge_mAh,discharge_mAh,coulombic_efficiency,charge_mWh,"
             "discharge_mWh,energy_efficiency,uw_max_mV,uw_min_mV,duration_s,cell_id,"
             "nominal_percent\n"
-            "1,1,14.5875,0.0000,0.000,57.5175,0.0000,0.000,4200.00,3700.00,120,,\n"
+            "1,1,12.5083,0.0000,0.000,48.7850,0.0000,0.000,4200.00,3700.00,120,,\n"
             "2,0,0.0000,4.1667,,0.0000,16.4583,,4000.00,3900.00,60,,\n");
 }
 

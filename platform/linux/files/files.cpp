@@ -160,6 +160,18 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD written,
   return done == bytesToWrite ? TRUE : FALSE;
 }
 
+BOOL FlushFileBuffers(HANDLE file) {
+  const int descriptor = FileDescriptorOf(file);
+  if (descriptor < 0) {
+    return FALSE;
+  }
+  if (fdatasync(descriptor) != 0) {
+    SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL CloseHandle(HANDLE handle) {
   return ReleaseHandle(handle) ? TRUE : FALSE;
 }

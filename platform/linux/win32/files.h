@@ -45,5 +45,9 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD written,
                LPOVERLAPPED overlapped);
 
+// Makes what was written to the file reach the disk (fdatasync) before it
+// returns; FALSE with the last error when the system could not.
+BOOL FlushFileBuffers(HANDLE file);
+
 // Ends any handle of this layer (file or port).
 BOOL CloseHandle(HANDLE handle);
