@@ -252,7 +252,7 @@ void ForEachCumulativeRow(const DataFileContents& contents, double samplePeriodS
       const double seconds = static_cast<double>(to.elapsed) - from.elapsed;
       if (!IsGap(samplePeriodSeconds, from.elapsed, to.elapsed)) {
         if (stepBefore == stepOfRow) {
-          total.Add(from, to, seconds);
+          total.Add(from, to, seconds, contents.steps[stepOfRow].kind == DataStepKind::Hold);
         } else if (seconds > 0.0) {
           total.Add(from, from, seconds);
         }

@@ -131,7 +131,7 @@ TEST_F(RunRecordTest, EachEndSaysWhyAndAResumeTakesTheEndBack) {
     Start();
     const int64_t at = kStartSeconds + 30;
     if (c.end == RunEnd::OperatorStop) {
-      SetTestClockWallTime(at * 1000LL);
+      UseTestClock(at * 1000LL, GetTickCount());
       ASSERT_TRUE(StopChannel(kChannel));
     } else {
       EndRunRecord(kChannel, at, c.end, c.detail);
