@@ -146,6 +146,10 @@ void NoticeStartFailed(int16_t channel, const char* fileName) {
             ": halted, its start failed: the run stopped within its first service");
 }
 
+void NoticeSafetyHalt(int16_t channel, const char* reason) {
+  Raise(NoticeEvent::kHalted, channel, ChannelWords(channel) + ": halted, " + reason);
+}
+
 void NoticeLinkChange(bool up, const char* portName) {
   LinkPort = portName != nullptr && portName[0] != '\0' ? portName : "no port";
   if (!up) {

@@ -13,6 +13,9 @@
 void NoticeRunEnded(int16_t channel, const std::string& how);
 // A start that failed, into the file it was to write.
 void NoticeStartFailed(int16_t channel, const char* fileName);
+// A run the program halted on a safety limit, `reason` saying which ("Uw
+// 4261 mV above the safety limit 4250 mV").
+void NoticeSafetyHalt(int16_t channel, const char* reason);
 // From the link sink.
 void NoticeLinkChange(bool up, const char* portName);
 // From the status sink: a data file failing and written again.

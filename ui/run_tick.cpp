@@ -42,7 +42,7 @@ void ShowHalt(int16_t channel, int32_t cycle, int16_t step, bool atStopStep, con
   EnableWindow(button, TRUE);
   ShowStatus(kStatusPartMessage, shown);
   if (reason[0] != '\0') {
-    NoticeChannelHalted(channel, reason);
+    NoticeSafetyHalt(channel, reason);
     return;
   }
   NoticeRunEnded(channel, HowTheRunEnded(channel, cycle, step, atStopStep));
