@@ -13,3 +13,9 @@ bool FindFolder(const std::string& folder, std::string& absolute, std::string& p
 // name order; false with `problem` set when it cannot be read.
 bool ListFolderFiles(const std::string& folder, std::vector<std::string>& paths,
                      std::string& problem);
+
+// A file's path as the database keeps it, in its text encoding (UTF-8): the
+// path itself when it is UTF-8, else the path with each byte outside a UTF-8
+// character written as \xHH and each backslash as \\, so that no name stops
+// its file, or the others, from being stored.
+std::string StoredPathOf(const std::string& path);

@@ -27,7 +27,7 @@ struct OpenedFile {
 // One log line each time what is known of the file changes.
 void NoteFileState(FollowedFile& file, LogLevel level, const std::string& state) {
   if (state != file.stateLogged) {
-    LogEvent(level, kLogPart, "%s: %s", file.path.c_str(), state.c_str());
+    LogEvent(level, kLogPart, "%s: %s", file.storedPath.c_str(), state.c_str());
     file.stateLogged = state;
   }
 }
@@ -116,17 +116,18 @@ FileSyncResult OpenRun(PGconn* connection, int64_t station, FollowedFile& file,
                        std::string& problem) {
   StoredRun stored;
   bool found = false;
-  if (!LatestRun(connection, station, file.path, stored, found, problem)) {
+  if (!LatestRun(connection, station, file.storedPath, stored, found, problem)) {
     return FileSyncResult::Failed;
   }
   if (found && Continues(file, opened, header, stored)) {
     LogEvent(LogLevel::kInfo, kLogPart,
              "%s: run %" PRId64 " goes on from byte %" PRIu64 " (%" PRId64 " rows stored)",
-             file.path.c_str(), file.run.runId, file.run.position, file.run.keeping.rowsStored);
+             file.storedPath.c_str(), file.run.runId, file.run.position, file.run.keeping.rowsStored);
     return FileSyncResult::Progress;
   }
   int64_t runId = 0;
-  if (!CreateRun(connection, station, file.path, header.channel, DateOf(header), runId, problem)) {
+  if (!CreateRun(connection, station, file.storedPath, header.channel, DateOf(header), runId,
+                 problem)) {
     return FileSyncResult::Failed;
   }
   StartFileOver(file);
@@ -135,7 +136,7 @@ FileSyncResult OpenRun(PGconn* connection, int64_t station, FollowedFile& file,
   file.channel = header.channel;
   RememberLook(file, opened);
   LogEvent(LogLevel::kInfo, kLogPart, "%s: new run %" PRId64 " of channel %d, %04d-%02d-%02d",
-           file.path.c_str(), runId, header.channel, header.year, header.month, header.day);
+           file.storedPath.c_str(), runId, header.channel, header.year, header.month, header.day);
   return FileSyncResult::Progress;
 }
 
@@ -194,14 +195,14 @@ FileSyncResult StoreLines(PGconn* connection, FollowedFile& file, std::string_vi
     if (stored == BatchResult::Moved) {
       LogEvent(LogLevel::kWarning, kLogPart,
                "%s: run %" PRId64 " was moved on by another copy; looked up again",
-               file.path.c_str(), file.run.runId);
+               file.storedPath.c_str(), file.run.runId);
     }
     StartFileOver(file);
     return stored == BatchResult::Moved ? FileSyncResult::Progress : FileSyncResult::Failed;
   }
   if (file.run.keeping.rowsLeftOut != leftOutBefore) {
     LogEvent(LogLevel::kWarning, kLogPart,
-             "%s: %" PRId64 " rows earlier than the row before them left out", file.path.c_str(),
+             "%s: %" PRId64 " rows earlier than the row before them left out", file.storedPath.c_str(),
              file.run.keeping.rowsLeftOut - leftOutBefore);
   }
   return FileSyncResult::Progress;
@@ -238,7 +239,7 @@ FileSyncResult Follow(PGconn* connection, FollowedFile& file, std::string& probl
   }
   if (Replaced(file, opened.file)) {
     LogEvent(LogLevel::kInfo, kLogPart, "%s: replaced or shortened; run %" PRId64 " ends there",
-             file.path.c_str(), file.run.runId);
+             file.storedPath.c_str(), file.run.runId);
     StartFileOver(file);
     return FileSyncResult::Progress;
   }
@@ -257,7 +258,7 @@ FileSyncResult Follow(PGconn* connection, FollowedFile& file, std::string& probl
     if (text.size() == kBatchBytes) {
       LogEvent(LogLevel::kWarning, kLogPart,
                "%s: a line longer than %zu bytes at byte %" PRIu64 "; left there",
-               file.path.c_str(), kBatchBytes, file.run.position);
+               file.storedPath.c_str(), kBatchBytes, file.run.position);
       file.stuck = true;
     }
     return FileSyncResult::Idle;
@@ -270,6 +271,7 @@ FileSyncResult Follow(PGconn* connection, FollowedFile& file, std::string& probl
 void StartFileOver(FollowedFile& file) {
   FollowedFile fresh;
   fresh.path = std::move(file.path);
+  fresh.storedPath = std::move(file.storedPath);
   fresh.stateLogged = std::move(file.stateLogged);
   file = std::move(fresh);
 }

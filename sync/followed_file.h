@@ -18,6 +18,7 @@ enum class FileStage {
 
 struct FollowedFile {
   std::string path;
+  std::string storedPath;  // as the database keeps it (StoredPathOf)
   FileStage stage = FileStage::Unread;
   std::string stateLogged;     // the last line logged about what the file is
   std::uint64_t seenSize = 0;  // size and identity when last looked at
@@ -32,7 +33,8 @@ struct FollowedFile {
 enum class FileSyncResult {
   Idle,      // nothing new
   Progress,  // stored a batch or learnt what the file is; there may be more
-  Failed,    // the database failed: `problem` says why, the file starts over
+  Failed,    // the database refused or failed: `problem` says why, the file
+             // starts over
 };
 
 // Forgets the run and the lines read, so that the next step looks the file

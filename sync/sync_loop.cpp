@@ -19,6 +19,7 @@
 #include "sync/database_link.h"
 #include "sync/database_schema.h"
 #include "sync/followed_file.h"
+#include "sync/retry_wait.h"
 #include "sync/run_store.h"
 #include "sync/stop_signal.h"
 #include "telvorant_version.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr char kLogPart[] = "sync";
 constexpr int kPassPauseMilliseconds = 1000;
-constexpr int kFirstRetrySeconds = 1;
-constexpr int kLongestRetrySeconds = 60;
 constexpr int kExitFailure = 1;
 
 struct SyncState {
@@ -40,6 +39,8 @@ struct SyncState {
   int64_t stationNumber = 0;
   std::map<std::string, FollowedFile> files;
   std::map<std::string, std::string> folderProblems;
+  std::map<std::string, std::string> fileProblems;  // what was last logged per file
+  bool filesRefused = false;                        // by the database, in any pass
   std::string linkState;  // what the log last said of the connection
   int retrySeconds = kFirstRetrySeconds;
 };
@@ -103,7 +104,9 @@ bool ListFiles(SyncState& state, std::string& problem) {
       if (found != state.files.end()) {
         listed.emplace(path, std::move(found->second));
       } else {
-        listed[path].path = path;
+        FollowedFile& added = listed[path];
+        added.path = path;
+        added.storedPath = StoredPathOf(path);
       }
     }
   }
@@ -113,7 +116,23 @@ bool ListFiles(SyncState& state, std::string& problem) {
 
 enum class PassResult { Idle, Progress, Failed };
 
-// Each file one step further; stops at the first failure of the database.
+// A file the database refused while the connection stayed: logged once per
+// problem, and the other files go on.
+void NoteFileRefused(SyncState& state, const FollowedFile& file, const std::string& problem) {
+  std::string& known = state.fileProblems[file.path];
+  if (known != problem) {
+    LogEvent(LogLevel::kError, kLogPart, "%s: not stored: %s; the other files go on",
+             file.storedPath.c_str(), problem.c_str());
+    if (state.once) {
+      std::fprintf(stderr, "%s: %s: not stored: %s\n", kSyncProgram, file.storedPath.c_str(),
+                   problem.c_str());
+    }
+    known = problem;
+  }
+  state.filesRefused = true;
+}
+
+// Each file one step further; stops at the first failure of the connection.
 PassResult SyncPass(SyncState& state, std::string& problem) {
   if (!ListFiles(state, problem)) {
     return PassResult::Failed;
@@ -123,11 +142,17 @@ PassResult SyncPass(SyncState& state, std::string& problem) {
     if (StopRequested()) {
       break;
     }
-    switch (SyncFileStep(state.connection, state.stationNumber, file, problem)) {
+    std::string why;
+    switch (SyncFileStep(state.connection, state.stationNumber, file, why)) {
       case FileSyncResult::Failed:
-        problem = path + ": " + problem;
+        if (PQstatus(state.connection) == CONNECTION_OK) {
+          NoteFileRefused(state, file, why);
+          break;
+        }
+        problem = file.storedPath + ": " + why;
         return PassResult::Failed;
       case FileSyncResult::Progress:
+        state.fileProblems.erase(path);
         result = PassResult::Progress;
         break;
       case FileSyncResult::Idle:
@@ -156,7 +181,7 @@ bool EnsureConnected(SyncState& state, int& exitStatus) {
   }
   NoteLinkState(state, LogLevel::kWarning, "unreachable: " + problem + "; trying again");
   WaitUnlessStopped(state.retrySeconds * 1000);
-  state.retrySeconds = std::min(state.retrySeconds * 2, kLongestRetrySeconds);
+  state.retrySeconds = NextRetrySeconds(state.retrySeconds);
   return false;
 }
 
@@ -192,7 +217,7 @@ int Follow(SyncState& state) {
       AfterFailedPass(state, problem);
     } else if (pass == PassResult::Idle) {
       if (state.once) {
-        break;
+        return state.filesRefused ? kExitFailure : 0;
       }
       WaitUnlessStopped(kPassPauseMilliseconds);
     }

@@ -2,8 +2,13 @@
 // and of two stations side by side.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +198,107 @@ TEST_F(FileSyncTest, DeletingARunDeletesItsSamplesAlsoInADatabaseMadeBeforeTheRe
     EXPECT_EQ(Count("SELECT count(*) FROM samples"), 15);
     EXPECT_EQ(Count("SELECT count(*) FROM samples s JOIN runs r USING (run_id)"), 15);
   }
+}
+
+TEST_F(FileSyncTest, FileWhoseNameIsNotUtf8IsStoredEscapedAndStopsNoOther) {
+  const std::string odd = "cell\xff\\1.tlv";
+  WriteText(DataPath(odd), SyntheticRun(1, 1, 5, 60));
+  WriteText(DataPath("cell2.tlv"), SyntheticRun(2, 1, 5, 60));
+  WriteText(DataPath("z\xc3\xa9.tlv"), SyntheticRun(3, 1, 5, 60));
+  ASSERT_EQ(SyncOnce(), 0) << sync_fixture::ReadText(OutputPath());
+  EXPECT_EQ(Query("SELECT file_path, rows_stored FROM runs ORDER BY channel"),
+            (Table{{data_ + "/cell\\xff\\\\1.tlv", "15"},
+                   {data_ + "/cell2.tlv", "15"},
+                   {data_ + "/z\xc3\xa9.tlv", "15"}}));
+  // Looked up again under the same text, not stored twice.
+  WriteText(DataPath(odd), RowText(100000, 3600, 3601), true);
+  ASSERT_EQ(SyncOnce(), 0) << sync_fixture::ReadText(OutputPath());
+  EXPECT_EQ(Count("SELECT count(*) FROM runs"), 3);
+  EXPECT_EQ(Count("SELECT rows_stored FROM runs WHERE channel = 1"), 16);
+}
+
+TEST_F(FileSyncTest, BatchTheDatabaseRefusesIsNeverCountedStoredAndStopsNoOther) {
+  ASSERT_EQ(SyncOnce(), 0);
+  Query("ALTER TABLE samples ADD CONSTRAINT below_4000 CHECK (uc_mv < 4000)");
+  WriteText(DataPath("high.tlv"), HeaderText(1, 2026, 3, 1) + CycleText(1) +
+                                      StepText(StepKind::Charge, 500) + RowText(0, 3600, 3601) +
+                                      RowText(60, 4100, 4101));
+  WriteText(DataPath("plain.tlv"), SyntheticRun(2, 1, 5, 60));
+  EXPECT_EQ(SyncOnce(), 1);
+  EXPECT_NE(sync_fixture::ReadText(OutputPath()).find("high.tlv: not stored: "), std::string::npos)
+      << sync_fixture::ReadText(OutputPath());
+  EXPECT_EQ(Query("SELECT channel, bytes_read, rows_stored FROM runs ORDER BY channel"),
+            (Table{{"1", "0", "0"},
+                   {"2", std::to_string(SyntheticRun(2, 1, 5, 60).size()), "15"}}));
+  EXPECT_EQ(Count("SELECT count(*) FROM samples JOIN runs USING (run_id) WHERE channel = 1"), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM steps JOIN runs USING (run_id) WHERE channel = 1"), 0);
+
+  Query("ALTER TABLE samples DROP CONSTRAINT below_4000");
+  ASSERT_EQ(SyncOnce(), 0) << sync_fixture::ReadText(OutputPath());
+  EXPECT_EQ(Count("SELECT count(*) FROM samples JOIN runs USING (run_id) WHERE channel = 1"), 2);
+  EXPECT_EQ(Count("SELECT rows_stored FROM runs WHERE channel = 1"), 2);
+  EXPECT_EQ(Count("SELECT count(*) FROM runs"), 2);
+}
+
+// Another copy stores the batch this copy was about to store: this copy's
+// batch must find the run moved on and look it up again, never copy the same
+// rows a second time (which the key refuses).
+TEST_F(FileSyncTest, BatchAnotherCopyStoredFirstIsSeenAsMovedOn) {
+  const std::string text = SyntheticRun(1, 2, 20, 60);
+  const std::size_t half = text.find(CycleText(2));
+  WriteText(DataPath("run.tlv"), text.substr(0, half));
+  const pid_t follower = StartFollowing();
+  ASSERT_TRUE(sync_fixture::WaitUntil(
+      [&] { return Count("SELECT rows_stored FROM runs") == 3 * 20; }))
+      << Value("SELECT bytes_read || ' ' || rows_stored FROM runs") << " of " << half;
+  kill(follower, SIGSTOP);
+  WriteText(DataPath("run.tlv"), text.substr(half), true);
+  const std::string otherOutput = folder_ + "/other.txt";
+  ASSERT_EQ(sync_fixture::WaitForExit(sync_fixture::StartSync(
+                SyncArguments("A", {data_}, true), otherOutput)),
+            0)
+      << sync_fixture::ReadText(otherOutput);
+  kill(follower, SIGCONT);
+  ASSERT_TRUE(sync_fixture::WaitUntil([&] {
+    return sync_fixture::CountLinesWith(sync_fixture::ReadText(LogPath()),
+                                        "was moved on by another copy; looked up again") > 0;
+  })) << sync_fixture::ReadText(LogPath());
+  ASSERT_TRUE(sync_fixture::WaitUntil([&] {
+    return sync_fixture::CountLinesWith(sync_fixture::ReadText(LogPath()), " goes on from byte " +
+                                                                            std::to_string(text.size())) > 0;
+  })) << sync_fixture::ReadText(LogPath());
+  EXPECT_EQ(Stop(follower), 0);
+  const std::string log = sync_fixture::ReadText(LogPath());
+  EXPECT_EQ(sync_fixture::CountLinesWith(log, "duplicate key"), 0) << log;
+  EXPECT_EQ(sync_fixture::CountLinesWith(log, "not stored"), 0) << log;
+  EXPECT_EQ(Count("SELECT count(*) FROM samples"), 2 * 3 * 20);
+  EXPECT_EQ(Count("SELECT rows_stored FROM runs"), 2 * 3 * 20);
+}
+
+// Run only by the test after it: a follower started, then an assertion that
+// fails.
+TEST_F(FileSyncTest, DISABLED_AssertionFailsWhileAFollowerRuns) {
+  const pid_t follower = StartFollowing();
+  std::ofstream(std::getenv("TELVORANT_TEST_FOLLOWER")) << follower;
+  ASSERT_TRUE(false) << "as this test means to";
+}
+
+TEST_F(FileSyncTest, FailedAssertionLeavesNoFollowerRunning) {
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const std::string pidFile = folder_ + "/follower.pid";
+  const std::string command = "TELVORANT_TEST_FOLLOWER=" + pidFile + " '" + self +
+                              "' --gtest_also_run_disabled_tests"
+                              " --gtest_filter='*DISABLED_AssertionFailsWhileAFollowerRuns'"
+                              " >/dev/null 2>&1";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  const pid_t follower = std::atoi(sync_fixture::ReadText(pidFile).c_str());
+  ASSERT_GT(follower, 0);
+  const bool running = kill(follower, 0) == 0;
+  if (running) {
+    kill(follower, SIGKILL);
+  }
+  EXPECT_FALSE(running) << "follower " << follower << " outlived its test";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -60,11 +61,21 @@ inline bool WaitUntil(const std::function<bool()>& done) {
   return done();
 }
 
+// The programs started and not yet waited for: a test that ends early (a
+// failed assertion) must not leave a follower running.
+inline std::vector<pid_t> running;
+
+inline void Forget(pid_t child) {
+  running.erase(std::remove(running.begin(), running.end(), child), running.end());
+}
+
 // The program as its own process, standard output and error into `output`.
 inline pid_t StartSync(const std::vector<std::string>& arguments, const std::string& output) {
   std::vector<std::string> all{TELVORANT_SYNC_PROGRAM};
   all.insert(all.end(), arguments.begin(), arguments.end());
-  return postgres_server::StartProcess(all, output, false);
+  const pid_t child = postgres_server::StartProcess(all, output, false);
+  if (child > 0) running.push_back(child);
+  return child;
 }
 
 // The exit status, or -1 for a program killed by a signal (or by this wait,
@@ -72,12 +83,22 @@ inline pid_t StartSync(const std::vector<std::string>& arguments, const std::str
 inline int WaitForExit(pid_t child) {
   int status = 0;
   const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+  Forget(child);
   if (!ended) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
     return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ends every program a test left running.
+inline void EndRunning() {
+  for (const pid_t child : running) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  running.clear();
 }
 
 inline std::string ReadText(const std::string& path) {
@@ -129,6 +150,7 @@ class SyncTestOn : public Base {
   }
 
   void TearDown() override {
+    EndRunning();
     if (connection_ != nullptr) {
       PQfinish(connection_);
     }
