@@ -1,5 +1,6 @@
 // Whole runs on the simulated station with notices configured: a run that
-// ends on its cycle count sends its mail to a test server on 127.0.0.1 and calls the hook; a
+// ends on its cycle count sends its mail to a test server on 127.0.0.1 and
+// calls the hook, as a safety halt does with its reason; a
 // card unplugged for more than a minute tells of the lost link and the run it
 // held, and of the link back, while a mail server that never answers costs
 // the run nothing.
@@ -59,6 +60,18 @@ void SaveCountedProgram() {
   CopyText(program.steps[2].timeText, "60");
   program.steps[3].kind = StepKind::Cycle;
   CopyText(program.steps[3].cycleCountText, "3");
+  ASSERT_TRUE(SaveProgramSetup("Demo", 1, std::span(&program, 1)));
+}
+
+// Channel 1 charges at 500 mA for three hours, guarded by a safety limit the
+// cell reaches well before.
+void SaveGuardedProgram() {
+  ChannelProgram program{};
+  program.sampleRate = 60;
+  program.steps[1].kind = StepKind::Charge;
+  CopyText(program.steps[1].currentText, "500");
+  CopyText(program.steps[1].timeText, "3h");
+  CopyText(program.safety.uUpText, "3800");
   ASSERT_TRUE(SaveProgramSetup("Demo", 1, std::span(&program, 1)));
 }
 
@@ -139,6 +152,31 @@ TEST_F(NoticeRunTest, ARunThatEndsOnItsCountSendsItsMailAndCallsTheHook) {
   EXPECT_NE(mail.data.find("\r\n\r\n" + text + "\r\n"), std::string::npos);
   EXPECT_NE(Log().find("mail: ended notice of channel1 delivered"), std::string::npos);
   EXPECT_EQ(Log().find("lab-pass"), std::string::npos);
+}
+
+TEST_F(NoticeRunTest, ASafetyHaltIsToldWithItsReason) {
+  SaveGuardedProgram();
+  smtp_test::Server server(smtp_test::Behaviour::kAccept);
+  ASSERT_TRUE(StartNotices(Config(server)));
+  OpenDemoAndStartChannel1();
+  script.WaitUntil([] { return ControlEnabled(StartButton()); }, 1000);
+  CloseWithYes();
+
+  EXPECT_EQ(RunWithOperator(), 1);
+  StopNotices(10s);
+
+  const Calls calls = RecordedCalls(record);
+  ASSERT_EQ(calls.size(), 1u) << Log();
+  EXPECT_EQ(calls[0][0], "halted");
+  EXPECT_EQ(calls[0][1], "1");
+  const std::string& text = calls[0][2];
+  EXPECT_TRUE(text.starts_with("profile \"Demo\", channel1, data file " + dataFile +
+                               ": halted, Uw "))
+      << text;
+  EXPECT_TRUE(text.ends_with(" mV above the safety limit 3800 mV")) << text;
+  ASSERT_TRUE(server.WaitForMessages(1));
+  EXPECT_NE(server.Messages().front().data.find("\r\nSubject: Telvorant: " + text + "\r\n"),
+            std::string::npos);
 }
 
 TEST_F(NoticeRunTest, ALinkLostForAMinuteTellsOfTheHaltAndOfTheLinkBack) {
