@@ -69,11 +69,15 @@ void AdvanceBattery(int channel, long long nowMilliseconds) {
   if (battery.frozen) {
     return;
   }
-  const SimCell& cell = battery.cell;
+  SimCell& cell = battery.cell;
   if (cell.capacityMilliampHours > 0.0) {
+    const double before = battery.stateOfCharge;
     battery.stateOfCharge = ClampedStateOfCharge(
         battery.stateOfCharge +
         milliamps * milliseconds / kMillisecondsPerHour / cell.capacityMilliampHours);
+    // A full cycle moves twice the capacity through the cell.
+    const double moved = std::fabs(battery.stateOfCharge - before) * cell.capacityMilliampHours;
+    cell.capacityMilliampHours -= cell.fadePerFullCycle * moved / 2.0;
   }
   const double settled = milliamps * cell.polarisationOhms;
   const double timeConstantMs = cell.polarisationOhms * cell.polarisationFarads * 1000.0;

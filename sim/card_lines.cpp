@@ -137,6 +137,7 @@ class SimulatorPortDevice : public PortDevice {
  public:
   SimulatorPortDevice() { SimStation.portOpen = true; }
   ~SimulatorPortDevice() override {
+    RememberSimCells();
     DriveClock(false);
     SimStation.bus.dataAsserted = false;
     SimStation.portOpen = false;

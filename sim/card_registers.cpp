@@ -89,6 +89,7 @@ void WriteCardRegister(int registerNumber, std::uint16_t value) {
   if (const int channel = SetpointChannel(registerNumber); channel != 0) {
     AdvanceBattery(channel, SteadyClockMilliseconds());
     ApplySetpointWord(channel, value);
+    RememberSimCellsWhenDue();
   }
 }
 

@@ -86,6 +86,7 @@ std::uint16_t ConvertSelectedInput(std::uint16_t selectionWord) {
   }
   if (input < kConnectedInputs) {
     AdvanceBattery(ChannelOfInput(input), SteadyClockMilliseconds());
+    RememberSimCellsWhenDue();
   }
   return ResultWord(InputMillivolts(input) + NextNoiseMillivolts());
 }

@@ -105,6 +105,11 @@ double ClampedStateOfCharge(double stateOfCharge);
 double TerminalMillivolts(int channel);
 void InstallBatteries(const std::array<SimCell, kSimChannelCount>& cells, long long nowMilliseconds);
 
+// The cells kept across restarts (KeepSimCellsIn): written now, or when the
+// last write is a few seconds old.
+void RememberSimCells();
+void RememberSimCellsWhenDue();
+
 // Fault generators.
 void SeedFaultGenerators(const SimFaults& faults);
 double NextNoiseMillivolts();

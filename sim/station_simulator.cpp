@@ -63,6 +63,7 @@ SimBatteryReading SimBatteryState(int channel) {
       .openCircuitMillivolts = OpenCircuitMillivolts(battery.stateOfCharge),
       .terminalMillivolts = TerminalMillivolts(channel),
       .chargeMilliampHours = battery.chargeMilliampHours,
+      .capacityMilliampHours = battery.cell.capacityMilliampHours,
   };
 }
 

@@ -19,14 +19,18 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 inline constexpr int kSimChannelCount = 10;
 
 // One channel's cell: a lithium-ion open-circuit voltage over state of charge,
-// a series resistance and one RC pair.
+// a series resistance and one RC pair. It ages: each full cycle's worth of
+// charge moved through it (twice its capacity) takes that share of its
+// capacity away.
 struct SimCell {
   double capacityMilliampHours = 2000.0;
+  double fadePerFullCycle = 0.0005;
   double seriesOhms = 0.05;
   double polarisationOhms = 0.03;
   double polarisationFarads = 1000.0;  // with 0.03 ohm a 30 s time constant
@@ -81,6 +85,7 @@ struct SimBatteryReading {
   // The coulomb counter: the net charge the source has driven in since the
   // card was reset, frozen or full cell alike; above 0 charged.
   double chargeMilliampHours;
+  double capacityMilliampHours;  // as the cell has aged
 };
 
 // Puts a freshly powered card with the given batteries and faults in place.
@@ -108,6 +113,14 @@ inline constexpr int kHighestSimLineCost = 100000;
 // kHighestSimLineCost), as a real port's does: a 16550 about 22, a USB adapter
 // about 1000. Kept across resets; 0 costs nothing.
 void SetSimLineCost(int microseconds);
+
+// Keeps the cells' charge and capacity in the file at `path` from now on, so
+// that a run resumed after a restart goes on with the same cells: takes over
+// what the file holds (a missing or unreadable file leaves the cells as they
+// are) and writes it again whole when a current source is set, while the
+// converter is read (at most every few seconds) and when the port closes.
+// An empty path keeps nothing.
+void KeepSimCellsIn(const std::string& path);
 
 // Channels are numbered 1..kSimChannelCount.
 SimBatteryReading SimBatteryState(int channel);

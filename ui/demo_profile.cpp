@@ -1,6 +1,6 @@
 // The demo profile written into an empty store: one program shared by the four
-// channels (charge, rest, discharge, rest, repeat), each channel's currents a
-// step higher than the one before.
+// channels (charge, rest, discharge, rest, repeat 50 times), each channel's
+// currents a step higher than the one before.
 #include "ui/demo_profile.h"
 
 #include <cstdio>
@@ -24,14 +24,15 @@ struct DemoStep {
   const char* uLow;
   const char* uUp;
   const char* time;
+  const char* count;
 };
 
 constexpr DemoStep kDemoProgram[] = {
-    {StepKind::Charge, true, false, "", "4150", "3h"},
-    {StepKind::Idle, false, false, "", "", "10m"},
-    {StepKind::Discharge, false, true, "3300", "", "3h"},
-    {StepKind::Idle, false, false, "", "", "10m"},
-    {StepKind::Cycle, false, false, "", "", ""},
+    {StepKind::Charge, true, false, "", "4150", "3h", ""},
+    {StepKind::Idle, false, false, "", "", "10m", ""},
+    {StepKind::Discharge, false, true, "3300", "", "3h", ""},
+    {StepKind::Idle, false, false, "", "", "10m", ""},
+    {StepKind::Cycle, false, false, "", "", "", "50"},
 };
 
 // Channel n charges and discharges with n × 150 mA: up to 600 mA keeps the
@@ -57,6 +58,7 @@ ChannelProgram DemoProgram(int16_t channel) {
     CopyText(target.uLowText, step.uLow);
     CopyText(target.uUpText, step.uUp);
     CopyText(target.timeText, step.time);
+    CopyText(target.cycleCountText, step.count);
     ++number;
   }
   return program;

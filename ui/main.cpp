@@ -11,6 +11,7 @@
 
 #include "board/board_operations.h"
 #include "platform/clock/clock.h"
+#include "platform/files/user_folders.h"
 #include "platform/log/event_log.h"
 #include "platform/registry/registry.h"
 #include "platform/serial/port_text.h"
@@ -36,6 +37,7 @@ constexpr char kUsage[] =
     "[--import-profiles FILE [--replace] | --export-profiles[=REGEDIT4] FILE [NAME...] | "
     "--profile NAME (--set-program CHANNEL=FILE | --get-program CHANNEL)]";
 constexpr int kUsageError = 2;
+constexpr char kSimulatedCellsFile[] = "simulated-cells";
 constexpr int kDefaultSimulatedPort = 1;
 // Faster than 10000 the calendar would race through years in minutes.
 constexpr double kLowestSimSpeed = 1.0;
@@ -393,6 +395,16 @@ void PrintHelp() {
   }
 }
 
+// The simulated cells outlive the program, so that a resumed run goes on
+// with the cell it left.
+void KeepSimulatedCells() {
+  const std::string folder = TelvorantStateFolder();
+  if (folder.empty() || !CreatePrivateFolders(folder)) return;
+  KeepSimCellsIn(folder + "/" + kSimulatedCellsFile);
+  LogEvent(LogLevel::kInfo, "start", "simulated cells kept in %s/%s", folder.c_str(),
+           kSimulatedCellsFile);
+}
+
 void SetUpPorts(const CommandLine& line) {
   RegisterSimulatorPortKind();
   LoadPortsFile();
@@ -404,6 +416,7 @@ void SetUpPorts(const CommandLine& line) {
   }
   if (line.simulatedPort != 0) {
     ResetStationSimulator();
+    KeepSimulatedCells();
     AttachStationSimulator(line.simulatedPort);
     if (line.simSpeed > 0.0) {
       SetWallClockSpeed(line.simSpeed);

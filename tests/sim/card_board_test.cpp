@@ -3,8 +3,14 @@
 // batteries in test-clock time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "sim/station_simulator.h"
@@ -159,6 +165,10 @@ TEST_F(SimBoardTest, SixHundredMilliampsIntoAFullCellStaysInTheConvertersRange) 
 }
 
 TEST_F(SimBoardTest, ChargeRaisesTheCellAndDischargeLowersIt) {
+  // A cell that does not age shows the charge to the last digit.
+  SimOptions options;
+  options.cells[1].fadePerFullCycle = 0.0;
+  Restart(options);
   const SimBatteryReading rest = SimBatteryState(2);
   EXPECT_DOUBLE_EQ(rest.stateOfCharge, 0.5);
   EXPECT_NEAR(rest.terminalMillivolts, 3720.0, 1e-9);
@@ -257,4 +267,47 @@ TEST_F(SimBoardTest, WriteLogKeepsTheLatestWritesThroughAReplugUntilAReset) {
 
   Restart(SimOptions{});
   EXPECT_TRUE(SimRegisterWrites().empty());
+}
+
+// Half a full cycle's charge through a 1000 mAh cell takes a quarter of the
+// fade per cycle away; the cells' file carries charge and capacity into the
+// next start of the program.
+TEST_F(SimBoardTest, CellAgesWithTheChargeMovedAndIsKeptAcrossARestart) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("sim-cells-" + std::to_string(getpid()));
+  SimOptions options;
+  options.cells[1].capacityMilliampHours = 1000.0;
+  options.cells[1].stateOfCharge = 0.25;
+  Restart(options);
+  KeepSimCellsIn(file.string());
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(2), 0xC5F4));  // 500 mA charging
+  StepTestClock(kMillisecondsPerHour);
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(2), 0xC1F4));  // 500 mA discharging
+  StepTestClock(kMillisecondsPerHour);
+  ASSERT_TRUE(WriteFrame(port_, SetpointRegister(2), 0x0000));
+  const SimBatteryReading aged = SimBatteryState(2);
+  EXPECT_NEAR(aged.capacityMilliampHours, 1000.0 - 0.0005 * 1000.0 / 2.0, 1e-6);
+  EXPECT_NEAR(aged.stateOfCharge, 0.25, 1e-3);
+  EXPECT_EQ(SimBatteryState(3).capacityMilliampHours, 2000.0);
+
+  CloseHandle(port_);  // the program's exit
+  port_ = INVALID_HANDLE_VALUE;
+  std::ifstream written(file);
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_NE(
+      text.str().find("\ncell10 soc=0.500000000 capacity=2000.000000 polarisation=0.000000\n"),
+      std::string::npos)
+      << text.str();
+
+  Restart(SimOptions{});
+  EXPECT_EQ(SimBatteryState(2).capacityMilliampHours, 2000.0);
+  KeepSimCellsIn(file.string());
+  const SimBatteryReading kept = SimBatteryState(2);
+  const size_t capacityAt = text.str().find("capacity=", text.str().find("cell2 ")) + 9;
+  EXPECT_DOUBLE_EQ(kept.capacityMilliampHours, std::stod(text.str().substr(capacityAt)));
+  EXPECT_NEAR(kept.stateOfCharge, aged.stateOfCharge, 1e-9);
+  EXPECT_NEAR(kept.polarisationMillivolts, aged.polarisationMillivolts, 1e-6);
+  KeepSimCellsIn("");
+  std::filesystem::remove(file);
 }

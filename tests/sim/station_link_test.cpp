@@ -108,6 +108,10 @@ TEST_F(StationLinkTest, MeasurementGivesTheBatterysCurrentAndVoltage) {
 }
 
 TEST_F(StationLinkTest, ChargeStepShowsARisingCellVoltage) {
+  // A cell that does not age shows the charge to the last digit.
+  SimOptions options;
+  options.cells[0].fadePerFullCycle = 0.0;
+  StartStation(options);
   double results[kMeasurementResults] = {};
   std::vector<double> uw;
   for (int sample = 0; sample < 6; ++sample) {
