@@ -42,8 +42,10 @@ void AppendWord(SinkText& out, const char* word) {
   AppendCharacters(out, word, static_cast<int>(std::strlen(word)));
 }
 
-void AppendPlain(SinkText& out, int32_t value) {
-  AppendInteger(out, value, 0);
+void AppendPlain(SinkText& out, int64_t value) {
+  char digits[24];
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  AppendCharacters(out, digits, static_cast<int>(result.ptr - digits));
 }
 
 void AppendInteger(SinkText& out, int32_t value, int width) {

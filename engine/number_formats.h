@@ -18,8 +18,9 @@ SinkText EmptySinkText();
 
 // Each append keeps what fits into the capacity and drops the rest.
 void AppendWord(SinkText& out, const char* word);
-// Decimal, no leading zeros or spaces.
-void AppendPlain(SinkText& out, int32_t value);
+// Decimal, no leading zeros or spaces; 64 bits, so a tick count past 2^31
+// (24.8 days) stays positive.
+void AppendPlain(SinkText& out, int64_t value);
 // Iw: right-aligned with spaces in `width` characters, wider when it must be.
 void AppendInteger(SinkText& out, int32_t value, int width);
 // Fw.2: rounded to two decimals, "-" for negatives, right-aligned with spaces

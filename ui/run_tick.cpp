@@ -50,7 +50,7 @@ void ShowHalt(int16_t channel, int32_t cycle, int16_t step, bool atStopStep, con
 
 void ShowPassTime(DWORD time) {
   SinkText text = EmptySinkText();
-  AppendPlain(text, static_cast<int32_t>(time));
+  AppendPlain(text, time);
   ShowStatus(kStatusPartTime, text.text);
 }
 

@@ -83,13 +83,19 @@ TEST_F(RunTickTest, ServicesOneChannelPerTickRoundRobin) {
   EXPECT_EQ(ServicedChannels(), (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
 }
 
+// The tick count as the unsigned number it is, also once past 2^31 ms
+// (24.8 days after the PC started).
 TEST_F(RunTickTest, SingleChannelShowsThePassTimeAtEveryTick) {
   OpenTestMainWindow(1);
   ProfileSettings.channelCount = 1;
-  for (int tick = 0; tick < 3; ++tick) {
-    Tick();
-    EXPECT_EQ(StatusPart(0), std::to_string(GetTickCount()));
-    EXPECT_EQ(TickChannel, 1);
+  for (const DWORD start : {DWORD{0}, DWORD{0x7FFFFFC0}}) {
+    UseTestClock(kStartMilliseconds, start);
+    for (int tick = 0; tick < 3; ++tick) {
+      Tick();
+      SCOPED_TRACE(GetTickCount());
+      EXPECT_EQ(StatusPart(0), std::to_string(GetTickCount()));
+      EXPECT_EQ(TickChannel, 1);
+    }
   }
 }
 
