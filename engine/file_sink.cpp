@@ -21,7 +21,11 @@ FileSinkResult FileSink(const char* fileName, bool create, const char* data) {
       result = {written, errno};
     }
   }
-  CloseHandle(file);
+  // A file system may report a write error only at the close (NFS, a
+  // quota): the piece then did not reach the file.
+  if (CloseHandle(file) == FALSE && result.error == 0) {
+    result = {0, errno};
+  }
   return result;
 }
 

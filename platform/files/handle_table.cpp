@@ -8,6 +8,8 @@ TaggedHandleTable<HandleSlot> HandleTable(0x7E1F);
 
 namespace {
 
+int (*CloseFile)(int) = close;
+
 HANDLE HandleOrInvalid(void* handle) {
   return handle != nullptr ? handle : INVALID_HANDLE_VALUE;
 }
@@ -37,8 +39,12 @@ bool ReleaseHandle(HANDLE handle) {
   }
   HandleSlot released = HandleTable.Remove(handle);
   if (released.kind == HandleKind::File) {
-    return close(released.descriptor) == 0;
+    return CloseFile(released.descriptor) == 0;
   }
   released.device.reset();
   return true;
+}
+
+void UseFileClose(int (*closeFile)(int descriptor)) {
+  CloseFile = closeFile != nullptr ? closeFile : close;
 }

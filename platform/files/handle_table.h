@@ -27,6 +27,10 @@ HANDLE AddPortHandle(std::unique_ptr<PortDevice> device);
 // Frees the slot and ends what it holds; false for a handle that is not live
 // or whose descriptor reported an error on closing.
 bool ReleaseHandle(HANDLE handle);
+// Tests: `closeFile` closes file handles' descriptors instead of close(2)
+// (nullptr puts it back), so a close that reports a late write error (a
+// network file system, a quota) can be made on a local disk.
+void UseFileClose(int (*closeFile)(int descriptor));
 
 inline int FileDescriptorOf(HANDLE handle) {
   const HandleSlot* slot = HandleTable.Find(handle);

@@ -9,7 +9,16 @@
 #include <sstream>
 #include <string>
 
+#include "platform/files/handle_table.h"
+
 namespace {
+
+// close(2) as a network file system ends a write it could not finish.
+int CloseReportingIoError(int descriptor) {
+  close(descriptor);
+  errno = EIO;
+  return -1;
+}
 
 class FileSinkTest : public ::testing::Test {
  protected:
@@ -74,6 +83,14 @@ TEST_F(FileSinkTest, WholePieceIsReportedWritten) {
   const FileSinkResult result = FileSink(path_.c_str(), true, "Canal N 1\r\n");
   EXPECT_EQ(result.written, 11u);
   EXPECT_EQ(result.error, 0);
+}
+
+TEST_F(FileSinkTest, PieceWhoseCloseFailsIsNotWritten) {
+  UseFileClose(CloseReportingIoError);
+  const FileSinkResult result = FileSink(path_.c_str(), true, "Canal N 1\r\n");
+  UseFileClose(nullptr);
+  EXPECT_EQ(result.written, 0u);
+  EXPECT_EQ(result.error, EIO);
 }
 
 }  // namespace
