@@ -2,6 +2,7 @@
 // chosen, rotated by size.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,9 +35,26 @@ class EventLogTest : public ::testing::Test {
   void TearDown() override {
     SetEventLogPath("-");
     unsetenv("XDG_STATE_HOME");
+    RestoreEnvironment("HOME", home_);
+    RestoreEnvironment("TMPDIR", temporary_);
     fs::remove_all(folder_);
   }
+
+  static std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+  }
+  static void RestoreEnvironment(const char* name, const std::string& value) {
+    if (value.empty()) {
+      unsetenv(name);
+    } else {
+      setenv(name, value.c_str(), 1);
+    }
+  }
+
   fs::path folder_;
+  std::string home_ = Environment("HOME");
+  std::string temporary_ = Environment("TMPDIR");
 };
 
 TEST_F(EventLogTest, EachEventIsOneDatedLineInTheStateFolder) {
@@ -70,6 +88,87 @@ TEST_F(EventLogTest, RotatesAtOneMebibyteKeepingThreeOldFiles) {
   }
   EXPECT_FALSE(fs::exists(folder_ / "station.log.4"));
   EXPECT_NE(FileText(log).find("5999 x"), std::string::npos);
+}
+
+// A rename that fails part way (here folders in the way of .2 and .3) must not
+// let the next rename overwrite the older file: the log then grows in its
+// file and says so once.
+TEST_F(EventLogTest, RotationThatCannotRenameKeepsTheOldFilesAndSaysWhyOnce) {
+  const fs::path log = folder_ / "station.log";
+  std::ofstream(log, std::ios::binary) << std::string(1 << 20, 'x') << '\n';
+  std::ofstream(folder_ / "station.log.1", std::ios::binary) << "older\n";
+  fs::create_directories(folder_ / "station.log.2" / "in the way");
+  fs::create_directories(folder_ / "station.log.3" / "in the way");
+  SetEventLogPath(log.c_str());
+  LogEvent(LogLevel::kInfo, "test", "first");
+  LogEvent(LogLevel::kInfo, "test", "second");
+  EXPECT_EQ(FileText(folder_ / "station.log.1"), "older\n");
+  const std::string text = FileText(log);
+  EXPECT_EQ(text.find(std::string(1 << 20, 'x')), 0u);
+  const std::string warning = " warning log: " + log.string() + " not rotated: ";
+  const std::size_t first = text.find(warning);
+  ASSERT_NE(first, std::string::npos) << text.substr(0, 200);
+  EXPECT_EQ(text.find(warning, first + 1), std::string::npos);
+  EXPECT_NE(text.find(" info test: second\n"), std::string::npos);
+}
+
+// Without XDG_STATE_HOME and HOME the log goes to a folder of the user's own
+// in the temporary folder; one another user could have made or linked there
+// is not used, and the file is not followed through a link.
+TEST_F(EventLogTest, WithoutAHomeTheLogIsInAPrivateFolderOfOurOwn) {
+  unsetenv("XDG_STATE_HOME");
+  unsetenv("HOME");
+  const fs::path temporary = folder_ / "tmp";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  const fs::path own = temporary / ("telvorant-" + std::to_string(getuid()));
+  const fs::path elsewhere = folder_ / "elsewhere";
+  const fs::path elsewhereLog = elsewhere / "telvorant.log";
+  const struct {
+    const char* planted;
+    bool logged;
+  } cases[] = {
+      {"nothing", true},
+      {"a link to another folder", false},
+      {"a folder others may write", false},
+      {"a folder of another user", false},
+      {"a link as the log file", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.planted);
+    fs::remove_all(temporary);
+    fs::remove_all(elsewhere);
+    fs::create_directories(temporary);
+    fs::create_directories(elsewhere);
+    fs::permissions(elsewhere, fs::perms::owner_all);
+    const std::string planted = c.planted;
+    if (planted == "a link to another folder") {
+      fs::create_directory_symlink(elsewhere, own);
+    } else if (planted == "a folder others may write") {
+      fs::create_directory(own);
+      fs::permissions(own, fs::perms::all);
+    } else if (planted == "a folder of another user") {
+      if (geteuid() != 0) continue;
+      fs::create_directory(own);
+      fs::permissions(own, fs::perms::owner_all);
+      ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    } else if (planted == "a link as the log file") {
+      fs::create_directory(own);
+      fs::permissions(own, fs::perms::owner_all);
+      fs::create_symlink(elsewhereLog, own / "telvorant.log");
+    }
+    SetEventLogPath(nullptr);
+    LogEvent(LogLevel::kInfo, "test", "here");
+    EXPECT_FALSE(fs::exists(elsewhereLog));
+    if (c.logged) {
+      EXPECT_EQ(EventLogPath(), (own / "telvorant.log").string());
+      EXPECT_EQ(fs::symlink_status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+      EXPECT_NE(FileText(own / "telvorant.log").find(" info test: here\n"), std::string::npos);
+    } else if (planted != "a link as the log file") {
+      EXPECT_EQ(EventLogPath(), "");
+      EXPECT_FALSE(fs::exists(own / "telvorant.log"));
+    }
+    SetEventLogPath("-");
+  }
 }
 
 TEST_F(EventLogTest, ALongMessageIsCutToOneLine) {

@@ -24,6 +24,7 @@ constexpr off_t kRotateAtBytes = 1 << 20;
 constexpr int kOldFilesKept = 3;
 constexpr size_t kLineCapacity = 1024;
 constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
 constexpr char kDefaultProgram[] = "telvorant";
 
 // The station thread and the windows' thread both log; a line is written
@@ -31,11 +32,34 @@ constexpr char kDefaultProgram[] = "telvorant";
 std::mutex logLock;
 std::string logPath;
 bool pathChosen = false;
+// A path the user gave may be a link (/dev/stderr is one); the default
+// path's file is opened only as itself.
+bool followLinks = false;
+bool rotationGivenUp = false;
 int logFd = -1;
 
+// Without XDG_STATE_HOME and HOME: a folder of this user's own in the
+// temporary folder, made 0700 and taken only when it is a real folder (not a
+// link), ours and private, so that no other user can plant the log or read
+// it. Empty, and no log, when it is not.
+std::string PrivateTemporaryFolder() {
+  const char* temporary = std::getenv("TMPDIR");
+  const std::string folder = std::string(temporary != nullptr && temporary[0] == '/' ? temporary
+                                                                                      : "/tmp") +
+                             "/telvorant-" + std::to_string(getuid());
+  mkdir(folder.c_str(), kFolderMode);
+  struct stat status;
+  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != getuid() || (status.st_mode & 077) != 0) {
+    return {};
+  }
+  return folder;
+}
+
 std::string DefaultLogPath(const char* program) {
-  const std::string folder = TelvorantStateFolder();
-  return (folder.empty() ? std::string("/tmp/telvorant") : folder) + "/" + program + ".log";
+  std::string folder = TelvorantStateFolder();
+  if (folder.empty()) folder = PrivateTemporaryFolder();
+  return folder.empty() ? std::string() : folder + "/" + program + ".log";
 }
 
 void CloseLogFile() {
@@ -45,30 +69,18 @@ void CloseLogFile() {
 
 int OpenLogFile() {
   if (logPath == "-") return STDERR_FILENO;
-  int fd = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, kFileMode);
+  if (logPath.empty()) return -1;
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC |
+                    (followLinks ? 0 : O_NOFOLLOW);
+  int fd = open(logPath.c_str(), flags, kFileMode);
   if (fd < 0 && errno == ENOENT) {
     CreatePrivateFolders(FolderOf(logPath));
-    fd = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, kFileMode);
+    fd = open(logPath.c_str(), flags, kFileMode);
   }
   return fd;
 }
 
 std::string OldFileName(int number) { return logPath + "." + std::to_string(number); }
-
-// Only a regular file is rotated; standard error, a FIFO or a device is not.
-void RotateWhenFull() {
-  struct stat status;
-  if (logFd == STDERR_FILENO || fstat(logFd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_size < kRotateAtBytes) {
-    return;
-  }
-  CloseLogFile();
-  for (int number = kOldFilesKept - 1; number >= 1; --number) {
-    rename(OldFileName(number).c_str(), OldFileName(number + 1).c_str());
-  }
-  rename(logPath.c_str(), OldFileName(1).c_str());
-  logFd = OpenLogFile();
-}
 
 const char* LevelWord(LogLevel level) {
   switch (level) {
@@ -89,9 +101,62 @@ size_t FormatTimeAndLevel(char* line, LogLevel level, const char* part) {
   return length + static_cast<size_t>(more > 0 ? more : 0);
 }
 
+// The line of `format` and its arguments, written whole; under logLock.
+void WriteLine(LogLevel level, const char* part, const char* format, va_list arguments) {
+  char line[kLineCapacity];
+  size_t length = std::min(FormatTimeAndLevel(line, level, part), kLineCapacity - 2);
+  const int written = std::vsnprintf(line + length, kLineCapacity - 1 - length, format, arguments);
+  if (written > 0) length = std::min(length + static_cast<size_t>(written), kLineCapacity - 2);
+  for (size_t index = 0; index < length; ++index) {
+    if (line[index] == '\n' || line[index] == '\r') line[index] = ' ';
+  }
+  line[length++] = '\n';
+  // One write, so that lines of two processes sharing the file never mix;
+  // a full pipe or disk drops the line rather than wait.
+  if (write(logFd, line, length) < 0 && errno != EAGAIN) {
+    CloseLogFile();
+  }
+}
+
+__attribute__((format(printf, 3, 4))) void WriteLineOf(LogLevel level, const char* part,
+                                                       const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  WriteLine(level, part, format, arguments);
+  va_end(arguments);
+}
+
+// Only a regular file is rotated; standard error, a FIFO or a device is not.
+// A rename that fails (a folder in the way, a folder that cannot be written)
+// ends the rotation before an older file is overwritten: the log then grows
+// in its file for the rest of the run, and says why once.
+void RotateWhenFull() {
+  struct stat status;
+  if (rotationGivenUp || logFd == STDERR_FILENO || fstat(logFd, &status) != 0 ||
+      !S_ISREG(status.st_mode) || status.st_size < kRotateAtBytes) {
+    return;
+  }
+  CloseLogFile();
+  int failure = 0;
+  for (int number = kOldFilesKept - 1; number >= 0 && failure == 0; --number) {
+    const std::string from = number == 0 ? logPath : OldFileName(number);
+    if (rename(from.c_str(), OldFileName(number + 1).c_str()) != 0 && errno != ENOENT) {
+      failure = errno;
+    }
+  }
+  logFd = OpenLogFile();
+  if (failure != 0 && logFd >= 0) {
+    rotationGivenUp = true;
+    WriteLineOf(LogLevel::kWarning, "log", "%s not rotated: %s; the log grows in it",
+                logPath.c_str(), std::strerror(failure));
+  }
+}
+
 void ChooseLogPath(const char* path, const char* program) {
   CloseLogFile();
   logPath = path != nullptr ? std::string(path) : DefaultLogPath(program);
+  followLinks = path != nullptr;
+  rotationGivenUp = false;
   pathChosen = true;
 }
 
@@ -115,21 +180,8 @@ void LogEvent(LogLevel level, const char* part, const char* format, ...) {
   if (logFd < 0) return;
   RotateWhenFull();
   if (logFd < 0) return;
-
-  char line[kLineCapacity];
-  size_t length = std::min(FormatTimeAndLevel(line, level, part), kLineCapacity - 2);
   va_list arguments;
   va_start(arguments, format);
-  const int written = std::vsnprintf(line + length, kLineCapacity - 1 - length, format, arguments);
+  WriteLine(level, part, format, arguments);
   va_end(arguments);
-  if (written > 0) length = std::min(length + static_cast<size_t>(written), kLineCapacity - 2);
-  for (size_t index = 0; index < length; ++index) {
-    if (line[index] == '\n' || line[index] == '\r') line[index] = ' ';
-  }
-  line[length++] = '\n';
-  // One write, so that lines of two processes sharing the file never mix;
-  // a full pipe or disk drops the line rather than wait.
-  if (write(logFd, line, length) < 0 && errno != EAGAIN) {
-    CloseLogFile();
-  }
 }
