@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/profile_transfer.h"
 #include "settings/program_extras.h"
 #include "settings/program_setup.h"
 #include "tests/settings/settings_store_fixture.h"
@@ -224,6 +225,11 @@ TEST_F(ProgramExtrasTest, ExtrasGoBesideParamSetupWhichKeepsItsBytes) {
   EXPECT_EQ(RawValue("0000", "ParamSetup1"), plainBytes);
   EXPECT_EQ(RawValue("0000", "ParamExtra1"),
             std::string("charge1=2000 count2=3 safetyUpper=4250 safetyTime=30h") + '\0');
+  std::vector<std::string> exported;
+  std::vector<std::string> missing;
+  EXPECT_NE(ProfileExportFile({"Lab"}, RegeditForm::kRegedit4, exported, missing)
+                .find("\"ParamExtra1\"=\"charge1=2000 count2=3 safetyUpper=4250 safetyTime=30h\""),
+            std::string::npos);
 
   StartFresh();
   LoadProfile("Lab");
