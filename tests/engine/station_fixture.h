@@ -113,6 +113,7 @@ class StationTest : public ::testing::Test {
       for (int step = 1; step <= kStepCount; ++step) {
         Channels[channel].steps[step] = ProgramStep{};
       }
+      Channels[channel].safety = SafetyLimits{};
       Channels[channel].phase = RunPhase::Starting;
       Channels[channel].cycle = 0;
     }
