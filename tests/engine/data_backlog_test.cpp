@@ -162,6 +162,47 @@ TEST_F(DataBacklogTest, NewRunGivesUpWhatTheLastOneKept) {
   EXPECT_EQ(DroppedRows(kChannel), 0);
 }
 
+// A row the file took ten bytes of when the disk filled is the oldest kept;
+// the full backlog drops rows after it, never its rest: every row of the
+// file is one that was written, whole (each row's Uc tells its elapsed).
+TEST_F(DataBacklogTest, HalfWrittenRowIsNeverDroppedFromAFullBacklog) {
+  const auto row = [](int n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%9d%8.2f%8.2f\r\n", n, 3000.0 + n % 1000, 3701.5);
+    return std::string(text);
+  };
+  WriteHeader();
+  file.room = 10;
+  constexpr int kRows = 50000;
+  for (int n = 0; n <= kRows; ++n) {
+    if (n == kRows) file.room = -1;
+    WriteDataPiece(kChannel, kFile, PieceKind::Row, row(n).c_str());
+  }
+  ASSERT_GT(DroppedRows(kChannel), 0);
+  ASSERT_EQ(file.contents.compare(0, expected.size(), expected), 0);
+  std::istringstream lines(file.contents.substr(expected.size()));
+  int rows = 0;
+  for (std::string line; std::getline(lines, line); ++rows) {
+    ASSERT_EQ(line + "\n", row(std::stoi(line.substr(0, 9)))) << "a row cut and joined";
+  }
+  EXPECT_EQ(rows, kRows + 1 - DroppedRows(kChannel));
+}
+
+// A run begun while the disk is still full gives up the last run's pieces;
+// once there is room its file holds its own header and rows only.
+TEST_F(DataBacklogTest, NewRunWhileTheDiskIsStillFullGetsOnlyItsOwnHeader) {
+  file.room = 0;
+  WriteHeader();
+  Write(PieceKind::Row, Row(0));
+  expected.clear();
+  Write(PieceKind::Header, "Canal N 3\r\n");
+  Write(PieceKind::Line, "n= 1\r\n");
+  EXPECT_TRUE(file.contents.empty());
+  file.room = -1;
+  Write(PieceKind::Row, Row(60));
+  EXPECT_EQ(file.contents, expected);
+}
+
 // The real thing as root: a data folder on a small tmpfs that fills up, then
 // has room again once another file goes.
 TEST(DataBacklogDiskTest, FullTmpfsThenRoomGivesEveryRowInOrder) {

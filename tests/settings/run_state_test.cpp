@@ -92,6 +92,15 @@ TEST_F(RunStateTest, UnknownNamesArePassedOverAndBrokenStatesRefused) {
     RunStateRecord state{};
     EXPECT_EQ(ReadRunState("Lab", 1, state), c.whole);
   }
+  // A path holds at most 4,095 bytes, its zero making 4,096.
+  const std::string head =
+      "phase=1 step=3 cycle=1 runStart=1 stepStart=2 nextSample=3 fileSize=4 file=/";
+  for (const auto& [length, whole] : {std::pair{4095, true}, std::pair{4096, false}}) {
+    SCOPED_TRACE(length);
+    SetText("0000", "RunState1", (head + std::string(length - 1, 'a')).c_str());
+    RunStateRecord state{};
+    EXPECT_EQ(ReadRunState("Lab", 1, state), whole);
+  }
   RunStateRecord state{};
   EXPECT_FALSE(ReadRunState("Lab", 3, state)) << "a store without run states";
   EXPECT_FALSE(ReadRunState("Nobody", 1, state));
@@ -109,7 +118,18 @@ TEST_F(RunStateTest, SinkWritesARunningChannelAndClearsAStoppedOne) {
   EXPECT_EQ(state.fileSize, -1) << "no file yet";
   EXPECT_STREQ(state.dataFileName, "/nowhere/cell02.tlv");
 
+  // Halted on a safety limit, the run stays stored with its reason, so the
+  // next start names the halt; stopped otherwise, it goes.
   Channels[2].running = false;
+  Channels[2].halt = {SafetyLimit::UpperVoltage, 4261.25, 4250};
+  StoreRunState(2);
+  ASSERT_TRUE(ReadRunState("Lab", 2, state));
+  EXPECT_EQ(state.haltLimit, static_cast<int64_t>(SafetyLimit::UpperVoltage));
+  EXPECT_EQ(state.haltFoundMilli, 4261250);
+  EXPECT_EQ(state.haltBoundMilli, 4250000);
+  EXPECT_TRUE(ResumeRefused(CheckResume(state)));
+
+  Channels[2].halt = HaltReason{};
   StoreRunState(2);
   EXPECT_FALSE(ReadRunState("Lab", 2, state));
 }
