@@ -201,7 +201,7 @@ bool DetectBusPort(PortText& name) {
   }
   LastOpenFailure = {};
   if (BusPortHandle == INVALID_HANDLE_VALUE) {
-    LogEvent(LogLevel::kWarning, "detect", "no card found on COM1 to COM%d", kHighestPortNumber);
+    LogEvent(LogLevel::kWarning, "detect", "%s", kNoCardFoundText);
     return false;
   }
   CloseBusPort();

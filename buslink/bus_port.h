@@ -28,6 +28,8 @@ int16_t ParsePortText(const char* text, int16_t highest);
 // Finds the first port, in ascending order, on which the card resynchronises;
 // true and its name when one answered. Always ends with no port open.
 bool DetectBusPort(PortText& name);
+// What the status bar and the log say when no port had a card.
+inline constexpr char kNoCardFoundText[] = "no card found on COM1 to COM127";
 
 // Opens and synchronises the port a profile names, or the detected one when
 // the text is empty; true when the port is open and synchronised. A named

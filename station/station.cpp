@@ -175,10 +175,16 @@ void ServiceNextChannel(int16_t channelCount, DWORD time) {
 }
 
 void OpenStationPort(const char* portText) {
-  OpenBusPortByText(portText);
+  if (OpenBusPortByText(portText)) {
+    return;
+  }
   PortText reason;
   if (PortOpenFailureText(reason)) {
     ReportStatus(reason);
+  } else if (portText[0] == '\0') {
+    // The profile names no port and the scan found no card: the screen says
+    // so, not only the log.
+    ReportStatus(kNoCardFoundText);
   }
 }
 

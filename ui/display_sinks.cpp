@@ -4,7 +4,10 @@
 #include "ui/display_sinks.h"
 
 #include <cstring>
+#include <string>
 
+#include "engine/channel_table.h"
+#include "engine/data_backlog.h"
 #include "engine/engine_sinks.h"
 #include "engine/file_sink.h"
 #include "engine/run_records.h"
@@ -28,6 +31,52 @@ DisplayText CopyOf(const char* text) {
   std::memcpy(copy.text, text, length);
   copy.text[length] = '\0';
   return copy;
+}
+
+// The channels whose data files are not written now, each with why (empty
+// while its file is written), for the main window they were reported to.
+struct FailingFiles {
+  HWND window = nullptr;
+  NumberedArray<std::string, kChannelCount> why;
+};
+FailingFiles Failing;
+
+// "1-3, 5, 7-10".
+std::string ChannelList() {
+  std::string list;
+  for (int16_t channel = 1; channel <= kChannelCount; ++channel) {
+    if (Failing.why[channel].empty()) continue;
+    int16_t last = channel;
+    while (last < kChannelCount && !Failing.why[last + 1].empty()) ++last;
+    if (!list.empty()) list += ", ";
+    list += std::to_string(channel);
+    if (last > channel) list += "-" + std::to_string(last);
+    channel = last;
+  }
+  return list;
+}
+
+// A failing or recovered file's status text widened to every channel whose
+// file still fails, so that one channel's text never hides another's; other
+// texts as they are.
+std::string StatusTextOf(const char* message) {
+  if (Failing.window != MainWindowHandle) Failing = FailingFiles{MainWindowHandle, {}};
+  std::string rest;
+  int16_t channel = DataFileChannel(message, kDataNotWrittenWords, rest);
+  if (channel != 0) {
+    Failing.why[channel] = rest;
+  } else if (const int16_t again = DataFileChannel(message, kDataWrittenAgainWords, rest)) {
+    Failing.why[again].clear();
+    for (int16_t other = 1; other <= kChannelCount && channel == 0; ++other) {
+      if (!Failing.why[other].empty()) channel = other;
+    }
+    if (channel == 0) return message;
+  } else {
+    return message;
+  }
+  const std::string list = ChannelList();
+  const bool one = list.find_first_of(",-") == std::string::npos;
+  return (one ? "channel" : "channels ") + list + kDataNotWrittenWords + Failing.why[channel];
 }
 
 void SetCellText(int16_t channel, int column, const char* text) {
@@ -66,7 +115,7 @@ void LinkSink(bool up, const char* portName) {
 }
 
 void StatusSink(const char* message) {
-  SetStatusText(kStatusPartMessage, message);
+  SetStatusText(kStatusPartMessage, StatusTextOf(message).c_str());
   NoticeStatusText(message);
 }
 

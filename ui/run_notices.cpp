@@ -120,8 +120,8 @@ void ResumeWaitLasted(HWND, UINT, UINT_PTR, DWORD) {
             Resume.what);
 }
 
-// "channel3: data not written: why" as channel 3 and "why"; 0 for any
-// other text.
+}  // namespace
+
 int16_t DataFileChannel(const char* message, const char* words, std::string& rest) {
   constexpr char kChannelWord[] = "channel";
   if (std::strncmp(message, kChannelWord, sizeof kChannelWord - 1) != 0) return 0;
@@ -133,8 +133,6 @@ int16_t DataFileChannel(const char* message, const char* words, std::string& res
   rest = end + std::strlen(words);
   return static_cast<int16_t>(channel);
 }
-
-}  // namespace
 
 void NoticeRunEnded(int16_t channel, const std::string& how) {
   Raise(NoticeEvent::kEnded, channel, ChannelWords(channel) + ": run ended " + how);

@@ -29,6 +29,10 @@ void NoticeSignalExit();
 // Forgets every outage and its wait; at the program's start.
 void ResetRunNotices();
 
+// "channel3: data not written: why" read with `words` kDataNotWrittenWords as
+// channel 3 and "why"; 0 for any other text.
+int16_t DataFileChannel(const char* message, const char* words, std::string& rest);
+
 // How long an outage lasts before it is told, in the window system's
 // milliseconds.
 inline constexpr unsigned kNoticeGraceMilliseconds = 60000;

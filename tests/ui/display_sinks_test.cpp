@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/channel_table.h"
 #include "engine/engine_sinks.h"
@@ -70,6 +72,38 @@ TEST_F(DisplaySinksTest, InstalledSinksReachTheWindowAndTheDataFiles) {
   EngineSinks.StepSink(1, "1", "1");
   EXPECT_EQ(Cell(1, 6), "1");
   EXPECT_EQ(EngineSinks.FileSink, &FileSink);
+}
+
+// Each channel's file reports on its own; the status bar's part names every
+// channel whose file fails, in a text short enough for the part.
+TEST_F(DisplaySinksTest, StatusNamesEveryChannelWhoseDataFileFails) {
+  const std::string full = ": data not written: No space left on device";
+  const auto notWritten = [&](int channel) { return "channel" + std::to_string(channel) + full; };
+  const auto writtenAgain = [](int channel) {
+    return "channel" + std::to_string(channel) + ": data written again";
+  };
+  std::vector<std::pair<std::string, std::string>> steps = {
+      {notWritten(3), "channel3" + full},
+      {notWritten(1), "channels 1, 3" + full},
+      {"Channel 4 started", "Channel 4 started"},
+  };
+  for (int channel = 2; channel <= kChannelCount; ++channel) {
+    if (channel != 3) steps.push_back({notWritten(channel), ""});
+  }
+  steps.back().second = "channels 1-10" + full;
+  steps.push_back({writtenAgain(5), "channels 1-4, 6-10" + full});
+  for (const int channel : {1, 2, 3, 4, 6, 8, 9}) steps.push_back({writtenAgain(channel), ""});
+  steps.back().second = "channels 7, 10" + full;
+  steps.push_back({writtenAgain(10), "channel7" + full});
+  steps.push_back({writtenAgain(7) + ", 12 rows dropped", writtenAgain(7) + ", 12 rows dropped"});
+  steps.push_back({notWritten(2), "channel2" + full});
+  for (const auto& [message, shown] : steps) {
+    SCOPED_TRACE(message);
+    StatusSink(message.c_str());
+    if (!shown.empty()) {
+      EXPECT_EQ(StatusPart(2), shown);
+    }
+  }
 }
 
 TEST_F(DisplaySinksTest, WithoutTheMainWindowNothingIsShown) {

@@ -375,6 +375,14 @@ TEST_F(MainWindowTest, PortThatDoesNotOpenShowsWhyInPlaceOfWaiting) {
   CloseHandle(otherProgram);
 }
 
+TEST_F(MainWindowTest, ProfileWithoutAPortAndNoCardSaysSoInPlaceOfWaiting) {
+  StoreProfile("4", "");
+  DetachPortDevice(kPort);
+  const HWND window = OpenMainWindow(nullptr, kProfile);
+  EXPECT_EQ(StatusPart(2), "no card found on COM1 to COM127");
+  DestroyWindow(window);
+}
+
 TEST_F(MainWindowTest, LinkPictureAndStatusBarFollowTheLink) {
   StoreProfile("4");
   const HWND window = OpenMainWindow(nullptr, kProfile);
