@@ -128,7 +128,13 @@ void RunStationCommands() {
 }
 
 bool EndStation(DWORD limitMilliseconds) {
-  PostStationCommand(ExitStation);
+  RequestStationEnd();
+  return WaitForStationEnd(limitMilliseconds);
+}
+
+void RequestStationEnd() { PostStationCommand(ExitStation); }
+
+bool WaitForStationEnd(DWORD limitMilliseconds) {
   if (Mode != StationMode::Thread) {
     RunStationCommands();
     Mode = StationMode::Inline;
@@ -137,8 +143,8 @@ bool EndStation(DWORD limitMilliseconds) {
   if (!ThreadEnded.try_acquire_for(std::chrono::milliseconds(limitMilliseconds))) {
     Abandoned = true;
     LogEvent(LogLevel::kError, "exit",
-             "the station did not end within %u ms: a line call does not return; ending without it",
-             static_cast<unsigned>(limitMilliseconds));
+             "the station did not end within %g s: a line call does not return; ending without it",
+             limitMilliseconds / 1000.0);
     return false;
   }
   Thread.join();

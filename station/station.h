@@ -80,6 +80,9 @@ bool PostStationCommand(StationCommand command);
 // ended, and waits up to `limitMilliseconds` for it. False when the thread is
 // still in a line call then; it is left to the program's end.
 bool EndStation(DWORD limitMilliseconds);
+// The two halves of EndStation.
+void RequestStationEnd();
+bool WaitForStationEnd(DWORD limitMilliseconds);
 // Whether a station thread was left running by EndStation.
 bool StationAbandoned();
 // Waits for a thread that EndStation left running (tests that let its line

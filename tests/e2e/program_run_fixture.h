@@ -52,6 +52,9 @@ class OperatorScript {
   void Install() {
     SetIdleOperator([this] { Act(); });
   }
+  // The real clock throughout: a station on its own thread keeps its own
+  // time, and a wait's clock step is not taken.
+  void KeepRealClock() { realClock_ = true; }
   bool Finished() const { return steps_.empty(); }
 
  private:
@@ -62,7 +65,7 @@ class OperatorScript {
   };
 
   void Act() {
-    if (!testClock_) {
+    if (!testClock_ && !realClock_) {
       UseTestClock(kTestClockStart, 1000);
       testClock_ = true;
     }
@@ -89,7 +92,9 @@ class OperatorScript {
       Abandon("a wait never ended");
       return;
     }
-    StepTestClock(step.clockStep);
+    if (!realClock_) {
+      StepTestClock(step.clockStep);
+    }
   }
 
   void Abandon(const char* why) {
@@ -101,6 +106,7 @@ class OperatorScript {
 
   std::deque<Step> steps_;
   bool testClock_ = false;
+  bool realClock_ = false;
   int waits_ = 0;
 };
 
