@@ -6,6 +6,7 @@
 #include "engine/channel_table.h"
 #include "engine/run_control.h"
 #include "settings/profile_store.h"
+#include "settings/program_setup.h"
 #include "settings/run_state.h"
 #include "ui/display_sinks.h"
 #include "ui/run_tick.h"
@@ -13,13 +14,6 @@
 bool StationOnItsOwnThread = false;
 
 namespace {
-
-// What of a channel's record the windows edit and the station runs.
-struct ChannelProgram {
-  NumberedArray<ProgramStep, kStepCount> steps;
-  SafetyLimits safety;
-  int32_t sampleRate;
-};
 
 void ShowReport(const StationReport& report) {
   const auto& texts = report.texts;
@@ -79,8 +73,7 @@ void AskStation(StationCommand command) {
 }
 
 void SendProgramToStation(int16_t channel) {
-  const ChannelRecord& record = Channels[channel];
-  AskStation([channel, program = ChannelProgram{record.steps, record.safety, record.sampleRate}] {
+  AskStation([channel, program = ProgramInForce(channel)] {
     ChannelRecord& target = Channels[channel];
     target.steps = program.steps;
     target.safety = program.safety;

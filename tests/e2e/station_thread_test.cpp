@@ -101,6 +101,7 @@ class StationThreadRunTest : public ProgramRunTest {
       AnswerNextSaveDialog(File(channel, more).c_str());
       ASSERT_TRUE(ClickDialogItem(MainWindow(), RowControlId(channel, kStartButtonColumn)));
     });
+    script.Then([channel] { ASSERT_TRUE(program_run::AnswerCellWindow(channel, VK_ESCAPE)); });
     script.WaitUntil([this, channel, more] { return DataRows(File(channel, more)) >= 2; }, 0);
   }
 };
