@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -66,16 +69,30 @@ void TakeText(const Json& object, const char* key, std::string& target) {
   }
 }
 
-template <typename Number>
-void TakeNumber(const Json& object, const char* key, Number& target) {
-  if (const Json* value = Member(object, key); value != nullptr && value->is_number()) {
-    target = value->get<Number>();
+// Whole numbers only, and only those the target holds: a channel of 1e300
+// or 4.5 is no channel.
+template <typename Integer>
+void TakeInteger(const Json& object, const char* key, Integer& target) {
+  const Json* value = Member(object, key);
+  if (value == nullptr || !value->is_number_integer()) return;
+  if (value->is_number_unsigned()) {
+    const auto number = value->get<std::uint64_t>();
+    if (number <= static_cast<std::uint64_t>(std::numeric_limits<Integer>::max())) {
+      target = static_cast<Integer>(number);
+    }
+    return;
+  }
+  const auto number = value->get<std::int64_t>();
+  if (number >= std::numeric_limits<Integer>::min() &&
+      number <= std::numeric_limits<Integer>::max()) {
+    target = static_cast<Integer>(number);
   }
 }
 
 void TakeOptionalNumber(const Json& object, const char* key, std::optional<double>& target) {
   if (const Json* value = Member(object, key); value != nullptr && value->is_number()) {
-    target = value->get<double>();
+    const double number = value->get<double>();
+    if (std::isfinite(number)) target = number;
   }
 }
 
@@ -121,7 +138,7 @@ void TakeResumes(const Json& object, std::vector<RunResume>& resumes) {
   for (const Json& entry : *list) {
     RunResume resume;
     if (TakeTime(entry, kKey.resumeAt, resume.at)) {
-      TakeNumber(entry, kKey.outage, resume.outageSeconds);
+      TakeInteger(entry, kKey.outage, resume.outageSeconds);
       resumes.push_back(resume);
     }
   }
@@ -182,19 +199,19 @@ bool ParseRunRecord(std::string_view text, RunRecord& record) {
     return false;
   }
   record = RunRecord{};
-  TakeNumber(json, kKey.format, record.format);
+  TakeInteger(json, kKey.format, record.format);
   TakeText(json, kKey.telvorantVersion, record.telvorantVersion);
   TakeText(json, kKey.station, record.station);
   TakeText(json, kKey.profile, record.profile);
-  TakeNumber(json, kKey.channel, record.channel);
+  TakeInteger(json, kKey.channel, record.channel);
   TakeText(json, kKey.dataFile, record.dataFile);
   TakeTime(json, kKey.startedAt, record.startedAt);
   TakeText(json, kKey.program, record.program);
   TakeChanges(json, record.programChanges);
   TakeCell(json, record.cell);
   TakeResumes(json, record.resumes);
-  TakeNumber(json, kKey.cycle, record.cycle);
-  TakeNumber(json, kKey.step, record.step);
+  TakeInteger(json, kKey.cycle, record.cycle);
+  TakeInteger(json, kKey.step, record.step);
   TakeTime(json, kKey.endedAt, record.endedAt);
   TakeText(json, kKey.endReason, record.endReason);
   return true;

@@ -139,8 +139,6 @@ void EndRunRecord(int16_t channel, int64_t now, RunEnd end, const char* detail) 
   Write(channel);
 }
 
-const RunRecord& ChannelRunRecord(int16_t channel) { return Records[channel]; }
-
 void ResetRunRecords() {
   for (int16_t channel = 1; channel <= kChannelCount; ++channel) {
     Records[channel] = RunRecord{};

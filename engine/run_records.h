@@ -42,7 +42,5 @@ void RecordRunResumed(int16_t channel, int64_t now, int64_t outageSeconds);
 void RecordProgramChange(int16_t channel, int64_t now, const std::string& program);
 // `detail` is the reason of a halt ("halted: <detail>"), unused otherwise.
 void EndRunRecord(int16_t channel, int64_t now, RunEnd end, const char* detail = "");
-// The record as the engine last wrote it, for the channel's current run.
-const RunRecord& ChannelRunRecord(int16_t channel);
 // Forgets every channel's record and prepared start; part of InitEngine.
 void ResetRunRecords();

@@ -76,9 +76,9 @@ bool ReadFileWhole(const std::string& path, std::string& text) {
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return false;
   struct stat facts {};
-  const bool regular = fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode);
-  if (!regular) {
-    const int error = S_ISREG(facts.st_mode) ? errno : EINVAL;
+  const bool known = fstat(descriptor, &facts) == 0;
+  if (!known || !S_ISREG(facts.st_mode)) {
+    const int error = known ? EINVAL : errno;
     close(descriptor);
     errno = error;
     return false;
