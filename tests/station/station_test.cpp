@@ -29,6 +29,7 @@
 #include "platform/clock/clock.h"
 #include "platform/files/files.h"
 #include "platform/log/event_log.h"
+#include "platform/serial/port_driver.h"
 #include "platform/serial/serial.h"
 #include "sim/station_simulator.h"
 #include "timebase/calendar.h"
@@ -122,6 +123,7 @@ class StationQueueTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    SetDeviceTreeRoot(nullptr);
     Gate.armed = false;
     Gate.opened.release(2);
     if (StationAbandoned()) {
@@ -314,6 +316,75 @@ TEST_F(StationQueueTest, ALineCallThatDoesNotReturnEndsTheExitAfterItsLimit) {
   JoinAbandonedStation();
   EXPECT_FALSE(StationAbandoned());
   EXPECT_EQ(SimBatteryState(1).currentMilliamps, 0.0);
+}
+
+TEST_F(StationQueueTest, AdaptersThatReportTheirLinesLateAreToldOnceInTheStatusAndTheLog) {
+  const struct {
+    const char* driver;
+    const char* told;  // the adapter the message names; nullptr: none
+  } cases[] = {
+      {"ch341-uart", "ch341"}, {"pl2303", "pl2303"}, {"ftdi_sio", nullptr}, {"cp210x", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    const std::filesystem::path tree = folder_ + "/sys-" + c.driver;
+    const std::filesystem::path device = tree / "devices/usb1/ttyUSB0";
+    std::filesystem::create_directories(device);
+    std::filesystem::create_directories(tree / "bus/usb-serial/drivers" / c.driver);
+    std::filesystem::create_directories(tree / "class/tty/ttyUSB0");
+    std::filesystem::create_directory_symlink(device, tree / "class/tty/ttyUSB0/device");
+    std::filesystem::create_directory_symlink(tree / "bus/usb-serial/drivers" / c.driver,
+                                              device / "driver");
+    SetDeviceTreeRoot(tree.c_str());
+    CloseBusPort();
+    AttachPortDevice(kPort, OpenGatedLine, "/dev/ttyUSB0");
+    InitEngine();
+    ASSERT_TRUE(OpenBusPort(kPort));
+    std::filesystem::remove(folder_ + "/events.log");
+    SetEventLogPath((folder_ + "/events.log").c_str());
+    seen.clear();
+
+    Start(StationMode::Stepped, 1);
+    for (DWORD time : {0u, 60u, 120u}) {
+      ServiceNextChannel(1, time);
+    }
+    TakeReportsUntil([] { return true; });
+    std::vector<std::string> expected = {"status Connected..", "link up COM7"};
+    const std::string told = c.told == nullptr
+                                 ? std::string()
+                                 : std::string("COM7 (/dev/ttyUSB0): a ") + c.told +
+                                       " adapter reports its lines late; the card will be "
+                                       "misread: use an FTDI or CP210x adapter or a PCI/PCIe port";
+    if (!told.empty()) {
+      expected.push_back("status " + told);
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(LogText().find(" warning link: " + told + "\n") != std::string::npos,
+              !told.empty())
+        << LogText();
+  }
+}
+
+TEST_F(StationQueueTest, APassLongerThanARunningChannelsSamplePeriodIsToldOnce) {
+  Start(StationMode::Stepped, 4);
+  PostStart(3, 0.0);
+  RunStationCommands();
+  // Passes ending at these tick counts: 1 s, then 1.5 s twice.
+  for (DWORD end : {0u, 1000u, 2500u, 4000u}) {
+    do {
+      ServiceNextChannel(4, end);
+    } while (TickChannel != 1);
+  }
+  seen.clear();
+  TakeReportsUntil([] { return true; });
+  const std::string told =
+      "channel3: sample rate 1 s cannot be kept: one pass of 4 channels takes 1.5 s";
+  EXPECT_EQ(Count("status " + told), 1);
+  EXPECT_EQ(LogText().find(" warning run: " + told + "\n") != std::string::npos, true);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                          [](const std::string& report) {
+                            return report.find("sample rate") != std::string::npos;
+                          }),
+            1);
 }
 
 }  // namespace
