@@ -179,3 +179,20 @@ TEST_F(RunRecordTest, EngineAloneWritesNoRecordAndTextsBecomeUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// A safety limit crossed in a service ends the record with its reason.
+TEST_F(RunRecordTest, SafetyHaltEndsTheRecordWithItsReason) {
+  Channels[kChannel].safety.uUp = 3650.0;  // the cell is held at 3700 mV
+  PrepareRunRecord(kChannel, {"Lab A", "Lab A", "", RunCell{"NMC-0042", {}, {}, ""}});
+  EXPECT_FALSE(StartChannel(kChannel, dataFile_.c_str(), kStartSeconds));
+  const RunRecord record = Record();
+  ASSERT_TRUE(record.Ended());
+  EXPECT_EQ(record.endReason.rfind("halted: ", 0), 0u) << record.endReason;
+  EXPECT_NE(record.endReason.find("3650"), std::string::npos) << record.endReason;
+  EXPECT_EQ(record.endedAt, record.startedAt);
+  EXPECT_EQ(record.cell.id, "NMC-0042");
+}
+
+}  // namespace
