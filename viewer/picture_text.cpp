@@ -60,10 +60,11 @@ std::string FilesTitle(const std::vector<ViewerFile>& files) {
     if (!contents.hasHeader) {
       return files.front().name + " (no header)";
     }
-    return "Canal N " + std::to_string(contents.channel) + " \u00b7 " +
-           std::to_string(contents.year) + "-" + std::to_string(contents.month) + "-" +
-           std::to_string(contents.day) + " \u00b7 " + files.front().name +
-           RecordTitle(files.front().record);
+    char date[48];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", static_cast<int>(contents.year),
+                  static_cast<int>(contents.month), static_cast<int>(contents.day));
+    return "Canal N " + std::to_string(contents.channel) + " \u00b7 " + date + " \u00b7 " +
+           files.front().name + RecordTitle(files.front().record);
   }
   std::string title;
   for (const ViewerFile& file : files) {

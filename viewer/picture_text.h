@@ -10,7 +10,7 @@
 
 // "charge 500 mA", "discharge -250.5 mA", "idle", "hold 4200 mV".
 std::string StepLabel(const DataStep& step);
-// One file: "Canal N 3 · 2010-6-15 · run.dat", with the cell's id and the
+// One file: "Canal N 3 · 2010-06-15 · run.dat", with the cell's id and the
 // start time when the run's record gives them; several: their names.
 std::string FilesTitle(const std::vector<ViewerFile>& files);
 // What a reader of the picture must know about the files; empty when nothing.

@@ -148,21 +148,33 @@ void ClipToArea(cairo_t* cairo, const PlotArea& area) {
   cairo_clip(cairo);
 }
 
-// One line per pixel column at most: marks closer than that look like one.
-void DrawMarkLines(cairo_t* cairo, const Picture& picture, const PlotArea& area, bool cycles) {
-  SetColour(cairo, cycles ? kCycleColour : kStepColour);
-  cairo_set_line_width(cairo, 1.0);
-  double lastColumn = -1e300;
+// Pixels at the plot area's top kept for the cycles' labels: step lines
+// begin below them.
+constexpr double kCycleLabelRow = 14.0;
+
+// The pixel column of each mark line drawn, left to right: one line per
+// column at most, marks closer than that look like one.
+std::vector<double> MarkLineColumns(const Picture& picture, const PlotArea& area, bool cycles) {
+  std::vector<double> columns;
   for (const Mark& mark : picture.marks) {
     if (mark.cycle != cycles) {
       continue;
     }
     const double column = std::round(PixelX(area, picture.x, mark.x));
-    if (column == lastColumn || column < area.left || column > area.right) {
-      continue;
+    if ((columns.empty() || column != columns.back()) && column >= area.left &&
+        column <= area.right) {
+      columns.push_back(column);
     }
-    lastColumn = column;
-    cairo_move_to(cairo, column + 0.5, area.top);
+  }
+  return columns;
+}
+
+void DrawMarkLines(cairo_t* cairo, const Picture& picture, const PlotArea& area, bool cycles) {
+  SetColour(cairo, cycles ? kCycleColour : kStepColour);
+  cairo_set_line_width(cairo, 1.0);
+  const double top = cycles ? area.top : area.top + kCycleLabelRow;
+  for (const double column : MarkLineColumns(picture, area, cycles)) {
+    cairo_move_to(cairo, column + 0.5, top);
     cairo_line_to(cairo, column + 0.5, area.bottom);
   }
   cairo_stroke(cairo);
@@ -252,14 +264,26 @@ void DrawSeries(cairo_t* cairo, const Picture& picture, const PlotArea& area) {
 
 struct MarkLabel {
   const Mark* mark;
-  LabelBox box;
+  double x;
+  double baseline;
+  LabelBox box;  // where its ink goes
 };
 
+// Whether a line of `columns` (sorted, each a pixel wide) runs through `box`.
+bool Crossed(const std::vector<double>& columns, const LabelBox& box) {
+  const auto first = std::upper_bound(columns.begin(), columns.end(), box.left - 1.0);
+  return first != columns.end() && *first < box.right;
+}
+
 // Every mark's label where it would go, in the order of their rank; those
-// that would leave the plot area are not candidates. The mark font must be
-// set.
+// that would leave the plot area, and step labels that a mark line would run
+// through, are not candidates. The mark font must be set.
 std::vector<MarkLabel> MarkLabelCandidates(cairo_t* cairo, const Picture& picture) {
   const PlotArea area = PlotAreaOf(picture.width, picture.height);
+  std::vector<double> lines = MarkLineColumns(picture, area, false);
+  const std::vector<double> cycleLines = MarkLineColumns(picture, area, true);
+  lines.insert(lines.end(), cycleLines.begin(), cycleLines.end());
+  std::sort(lines.begin(), lines.end());
   std::vector<MarkLabel> candidates;
   constexpr struct {
     bool cycle;
@@ -271,10 +295,13 @@ std::vector<MarkLabel> MarkLabelCandidates(cairo_t* cairo, const Picture& pictur
         continue;
       }
       const double x = PixelX(area, picture.x, mark.x) + 2.0;
-      const double top = area.top + (rank.cycle ? 2.0 : 15.0);
-      const double width = TextWidth(cairo, mark.label);
-      if (x >= area.left && x + width <= area.right) {
-        candidates.push_back(MarkLabel{&mark, LabelBox{x, top, x + width, top + 12.0}});
+      const double baseline = area.top + (rank.cycle ? 11.5 : kCycleLabelRow + 10.5);
+      cairo_text_extents_t ink;
+      cairo_text_extents(cairo, mark.label.c_str(), &ink);
+      const LabelBox box{x + ink.x_bearing, baseline + ink.y_bearing,
+                         x + ink.x_bearing + ink.width, baseline + ink.y_bearing + ink.height};
+      if (box.left >= area.left && box.right <= area.right && (rank.cycle || !Crossed(lines, box))) {
+        candidates.push_back(MarkLabel{&mark, x, baseline, box});
       }
     }
   }
@@ -299,7 +326,7 @@ void DrawMarkLabels(cairo_t* cairo, const Picture& picture) {
   for (std::size_t index = 0; index < candidates.size(); ++index) {
     if (placed[index]) {
       SetColour(cairo, candidates[index].mark->cycle ? kCycleColour : kNoteColour);
-      ShowText(cairo, candidates[index].box.left, candidates[index].box.bottom - 2.5,
+      ShowText(cairo, candidates[index].x, candidates[index].baseline,
                candidates[index].mark->label);
     }
   }

@@ -18,7 +18,7 @@ constexpr double kFlatMillivolts = 50.0;
 constexpr double kFlatMilliamps = 20.0;
 constexpr Colour kUcColour{0.12, 0.31, 0.78};
 constexpr Colour kUwColour{0.82, 0.16, 0.16};
-constexpr Colour kCurrentColour{0.10, 0.55, 0.20};
+constexpr Colour kCurrentColour{0.85, 0.45, 0.05};
 
 Colour Lighter(const Colour& colour) {
   return Colour{(colour.red + 1.0) / 2, (colour.green + 1.0) / 2, (colour.blue + 1.0) / 2};

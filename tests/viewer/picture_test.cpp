@@ -3,6 +3,8 @@
 // and the thinning that keeps each column's extremes.
 #include <cairo.h>
 
+#include <cmath>
+
 #include "tests/datafile/data_file_fixture.h"
 #include "tests/viewer/drawing_caches.h"
 #include "viewer/capacity_view.h"
@@ -168,6 +170,102 @@ TEST_F(PictureTest, FortyCyclesOfLabelsNeverOverlap) {
       }
     }
   }
+}
+
+// Step labels sit between the mark lines: a label that a step or cycle line
+// would run through is left out, and none overlaps another, also at 100
+// cycles of four steps each. Where the steps leave room, labels are drawn.
+TEST_F(PictureTest, StepLabelsAreCrossedByNoMarkLineAndNeverOverlap) {
+  for (const int cycles : {3, 100}) {
+    std::string text = DataHeader(1, 2026, 1, 1);
+    int second = 0;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+      text += "n= " + std::to_string(cycle) + "\r\n";
+      for (const char* step : {"charge 500.00", "hold4200.00", "idle", "discharge-500.00"}) {
+        text += std::string(step) + "\r\n";
+        for (int row = 0; row < 30; ++row, second += 60) {
+          text += DataRowLine(second, 3600 + row, 3700 + row);
+        }
+      }
+    }
+    const std::vector<ViewerFile> files{FileOf(text)};
+    for (const int width : {400, 800, 1600}) {
+      SCOPED_TRACE(std::to_string(cycles) + " cycles, " + std::to_string(width) + " pixels");
+      const Picture picture = VoltagePicture(files, FittedRanges(), width, kHeight);
+      const PlotArea area = PlotAreaOf(width, kHeight);
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kHeight);
+      cairo_t* cairo = cairo_create(surface);
+      const std::vector<LabelBox> boxes = PlacedMarkLabels(cairo, picture);
+      cairo_destroy(cairo);
+      cairo_surface_destroy(surface);
+      int stepLabels = 0;
+      for (std::size_t a = 0; a < boxes.size(); ++a) {
+        for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+          EXPECT_FALSE(BoxesOverlap(boxes[a], boxes[b])) << a << " and " << b;
+        }
+        // The cycles' labels have the top row to themselves.
+        if (boxes[a].top < area.top + 14.0) {
+          continue;
+        }
+        ++stepLabels;
+        for (const Mark& mark : picture.marks) {
+          const double column = std::round(PixelX(area, picture.x, mark.x));
+          EXPECT_FALSE(column + 1.0 > boxes[a].left && column < boxes[a].right)
+              << "label " << a << " at " << boxes[a].left << " to " << boxes[a].right
+              << " crossed by the line of " << mark.label << " at " << column;
+        }
+      }
+      if (cycles == 3 && width >= 800) {
+        EXPECT_GE(stepLabels, 3);
+      }
+    }
+  }
+}
+
+// The current's trace and the cycles' lines must be told apart at a glance.
+TEST_F(PictureTest, CurrentAndCycleLinesHaveColoursOfTheirOwn) {
+  std::string text = DataHeader(1, 2026, 1, 1);
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    text += "n= " + std::to_string(cycle) + "\r\ncharge 500.00\r\n";
+    for (int row = 0; row <= 30; ++row) {
+      text += DataRowLine((cycle - 1) * 3600 + row * 60, 3600, 3800);
+    }
+  }
+  const std::vector<ViewerFile> files{FileOf(text)};
+  const Picture picture = VoltagePicture(files, FittedRanges(), kWidth, kHeight);
+  const Decoded png = WrittenPng(picture);
+  const PlotArea area = PlotAreaOf(kWidth, kHeight);
+  const Series* current = nullptr;
+  std::vector<double> curveRows;
+  for (const Series& series : picture.series) {
+    if (series.legend == "current") current = &series;
+    curveRows.push_back(PixelY(area, series.rightAxis ? picture.right : picture.left,
+                               series.points.front().y));
+  }
+  ASSERT_NE(current, nullptr);
+  // A row of the second cycle's line that lies away from every curve.
+  int row = 0;
+  double farthest = -1;
+  for (int y = static_cast<int>(area.top) + 30; y < static_cast<int>(area.bottom) - 2; ++y) {
+    double nearest = 1e9;
+    for (const double curve : curveRows) nearest = std::min(nearest, std::fabs(curve - y));
+    if (nearest > farthest) {
+      farthest = nearest;
+      row = y;
+    }
+  }
+  ASSERT_GT(farthest, 6.0);
+  const Mark* second = nullptr;
+  for (const Mark& mark : picture.marks) {
+    if (mark.cycle && mark.x > 0.5) second = &mark;
+  }
+  ASSERT_NE(second, nullptr);
+  const int column = static_cast<int>(std::round(PixelX(area, picture.x, second->x)));
+  const unsigned line = png.Pixel(column, row);
+  const double distance = std::fabs(current->colour.red - (line >> 16) / 255.0) +
+                          std::fabs(current->colour.green - ((line >> 8) & 0xFF) / 255.0) +
+                          std::fabs(current->colour.blue - (line & 0xFF) / 255.0);
+  EXPECT_GT(distance, 0.6) << std::hex << line;
 }
 
 TEST(ColumnThinning, KeepsFourPointsAColumnWithItsExtremes) {

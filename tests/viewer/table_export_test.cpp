@@ -53,6 +53,31 @@ TEST_F(TableExportTest, SummaryCsvGivesEveryCycleAndMarksTheRunningOne) {
             "2,0,0.0000,4.1667,,0.0000,16.4583,,4000.00,3900.00,60,,\n");
 }
 
+// Hundredths between -1 and 0 have no minus sign in their whole part: the
+// sign must come from the value.
+TEST_F(TableExportTest, RowsCsvKeepsTheSignOfValuesBetweenMinusOneAndZero) {
+  DataFileContents contents;
+  ParseDataBytes(contents, DataHeader(1, 2026, 3, 1) + "n= 1\r\ndischarge-0.50\r\n" +
+                               "        0   -0.05   -0.99\r\n       60   -1.00    0.00\r\n");
+  const std::string path = PathOf("rows.csv");
+  std::string problem;
+  ASSERT_TRUE(WriteRowsCsv(path.c_str(), contents, &problem)) << problem;
+  EXPECT_EQ(ReadFile(path),
+            "cycle,step,kind,current_mA,elapsed_s,hours,Uc_mV,Uw_mV\n"
+            "1,1,discharge,-0.50,0,0.000000,-0.05,-0.99\n"
+            "1,1,discharge,-0.50,60,0.016667,-1.00,0.00\n");
+}
+
+// The title's date as ISO writes it, zero-padded.
+TEST_F(TableExportTest, TitleGivesTheRunsDateZeroPadded) {
+  const std::string data = PathOf("run.tlv");
+  WriteFile(data, DataHeader(3, 2027, 1, 2) + "n= 1\r\nidle\r\n" + DataRowLine(0, 3600, 3700));
+  std::vector<ViewerFile> files;
+  std::string problem;
+  ASSERT_TRUE(ReadViewerFiles({data}, FileReading::Whole, files, problem)) << problem;
+  EXPECT_EQ(FilesTitle(files), "Canal N 3 \u00b7 2027-01-02 \u00b7 run.tlv");
+}
+
 // The last cycle is complete only when the run's record says the run ended;
 // a record of a run still going, or none, leaves it running.
 TEST_F(TableExportTest, SummaryWithTheRecordCompletesAnEndedRunAndGivesTheCell) {
