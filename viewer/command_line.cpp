@@ -133,7 +133,9 @@ bool ParsePlotanCommand(int argc, char** argv, PlotanCommand& command, std::stri
       return Refuse(problem, name + " takes no value");
     }
     if (value == nullptr && option->takesValue) {
-      if (index + 1 == argc) {
+      // "--png --svg x.svg" forgot the PNG's name; a value that looks like
+      // an option is one only when given as --png=--odd-name.
+      if (index + 1 == argc || std::strncmp(argv[index + 1], "--", 2) == 0) {
         return Refuse(problem, name + " needs a value");
       }
       value = argv[++index];

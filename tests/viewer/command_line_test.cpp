@@ -64,6 +64,8 @@ TEST_F(PlotanCommandTest, BadCommandLinesNameTheProblemThenTheUsage) {
   } cases[] = {
       {"--bogus " + run, "unknown option --bogus"},
       {"--png", "--png needs a value"},
+      {"--png --png x.png " + run, "--png needs a value"},
+      {"--csv --summary x.csv " + run, "--csv needs a value"},
       {"--help=1", "--help takes no value"},
       {"--view pie --png x.png " + run, "--view pie: not voltage or capacity"},
       {"--size 10x10 --png x.png " + run, "--size 10x10: not WIDTHxHEIGHT, each 100 to 20000"},
