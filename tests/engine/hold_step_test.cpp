@@ -258,6 +258,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Station{"TenChannelsWithConverterNoise", kTenCells, 2}),
     [](const ::testing::TestParamInfo<Station>& info) { return std::string(info.param.name); });
 
+// A cell whose RC pair settles in seconds: the hold falls from 0.5C to C/10
+// in about 140 s, most of it in its first rows at a 10 s sample rate. The
+// rows' mean currents give the file the charge the cell took within 1 %
+// (rows of the current at their instant gave 6 % too little).
+TEST_F(HoldStepTest, FastFallingHoldKeepsTheFilesChargeWithinOnePercent) {
+  SimCell cell = ScaledCell(1000, 0.0);
+  cell.seriesOhms = 0.01;
+  cell.polarisationOhms = 0.02;
+  cell.polarisationFarads = 5 / cell.polarisationOhms;
+  cell.stateOfCharge = StateOfChargeAt(cell, ChargeCurrent(1000), kHeld - 2);
+  StartStation({cell}, 0.1);
+  Channels[1].sampleRate = 10;
+  SettlePolarisation({cell});
+  RunToTheEnd();
+  const DataFileContents contents = ReadBack(1);
+  ASSERT_EQ(contents.steps.size(), 2u);
+  const double holdSeconds =
+      contents.rows.back().elapsed - contents.rows[contents.steps[1].firstRow].elapsed;
+  EXPECT_GT(holdSeconds, 100);
+  EXPECT_LT(holdSeconds, 200);
+  CheckHold(1, 100);
+}
+
 // The same after a Discharge: the lower limit held, every current negative;
 // serviced as with four channels running.
 TEST_F(HoldStepTest, DischargingHoldHoldsTheLowerLimit) {
