@@ -153,8 +153,11 @@ class ResumeTest : public ProgramRunTest {
 
   // Opens the profile again after the outage with `answer` ready for the
   // box, keeps the main window open while `more` holds, then exits.
-  void RunAgain(int answer, std::function<bool()> more) {
-    script.Then([] { SetTestClockWallTime(program_state::kTestClockStart + kOutageMilliseconds); });
+  void RunAgain(int answer, std::function<bool()> more,
+               long long outageMilliseconds = kOutageMilliseconds) {
+    script.Then([outageMilliseconds] {
+      SetTestClockWallTime(program_state::kTestClockStart + outageMilliseconds);
+    });
     AnswerNextMessageBox(answer);
     OpenDemo();
     script.WaitUntil(std::move(more), 1000);
@@ -274,6 +277,49 @@ TEST_F(ResumeTest, ShortenedOrMissingFileIsNotOfferedAndSaysWhy) {
     EXPECT_EQ(ShownMessageBoxes().front().text, c.text);
     RunStateRecord state{};
     EXPECT_FALSE(ReadRunState("Demo", 1, state));
+  }
+}
+
+// What the box tells of a run halted on a safety limit (not offered), of a
+// file a power cut took a whole row from, and of a clock set back behind
+// the run's last row (offered, with a word on each).
+TEST_F(ResumeTest, BoxNamesAHaltARowLostAndAClockBehindTheRun) {
+  const struct {
+    const char* name;
+    long long outage;
+    int answer;
+    const char* text;
+  } cases[] = {
+      {"halt", kOutageMilliseconds, IDOK,
+       "Not resumable: channel 1 (halted: Uw 4261 mV above the safety limit 4250 mV; "
+       "data1.tlv)."},
+      {"row lost", kOutageMilliseconds, IDNO,
+       "Resume channel 1 (cycle 1, step 1, data1.tlv; its last 27 bytes were lost)?"},
+      {"clock behind", -kOutageMilliseconds, IDNO,
+       "Resume channel 1 (cycle 1, step 1, data1.tlv; the clock is behind this run's last "
+       "row)?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    script = program_run::OperatorScript();
+    UseRealClock();
+    program_state::DestroyProgramWindows();
+    RegisterProgramIconResources();
+    RunChild(3, true);
+    RunStateRecord state{};
+    ASSERT_TRUE(ReadRunState("Demo", 1, state));
+    if (std::string(c.name) == "halt") {
+      state.haltLimit = static_cast<int64_t>(SafetyLimit::UpperVoltage);
+      state.haltFoundMilli = 4261250;
+      state.haltBoundMilli = 4250000;
+    } else if (std::string(c.name) == "row lost") {
+      state.fileSize = static_cast<int64_t>(std::filesystem::file_size(dataFile));
+      std::filesystem::resize_file(dataFile, static_cast<uintmax_t>(state.fileSize - 27));
+    }
+    ASSERT_TRUE(WriteRunState("Demo", 1, state));
+    RunAgain(c.answer, [] { return true; }, c.outage);
+    ASSERT_FALSE(ShownMessageBoxes().empty());
+    EXPECT_EQ(ShownMessageBoxes().front().text, c.text);
   }
 }
 
