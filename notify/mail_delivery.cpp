@@ -66,8 +66,19 @@ std::string HeaderText(const std::string& text) {
 std::string DomainOf(const std::string& address) { return address.substr(address.find('@') + 1); }
 
 std::string MessageId(std::time_t now, const std::string& from) {
-  return "<" + std::to_string(static_cast<long long>(now)) + "." + std::to_string(getpid()) + "." +
-         std::to_string(MessageCounter.fetch_add(1)) + ".telvorant@" + DomainOf(from) + ">";
+  // Appended piece by piece: a literal plus a temporary string trips a false
+  // -Wrestrict in GCC 12's optimised builds.
+  std::string id = "<";
+  for (const std::string& part : {std::to_string(static_cast<long long>(now)),
+                                  std::to_string(getpid()),
+                                  std::to_string(MessageCounter.fetch_add(1))}) {
+    id += part;
+    id += '.';
+  }
+  id += "telvorant@";
+  id += DomainOf(from);
+  id += '>';
+  return id;
 }
 
 std::string StationName() {

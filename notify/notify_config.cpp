@@ -120,10 +120,17 @@ bool IsMailAddress(const std::string& address) {
   return true;
 }
 
+bool NotAnAddress(Reader& reader, std::string_view address) {
+  std::string reason = "\"";
+  reason += address;
+  reason += "\" is not a mail address";
+  return Fail(reader, reason);
+}
+
 bool ReadAddresses(Reader& reader, std::string_view value, std::vector<std::string>& to) {
   to = ListItems(value);
   for (const std::string& address : to) {
-    if (!IsMailAddress(address)) return Fail(reader, "\"" + address + "\" is not a mail address");
+    if (!IsMailAddress(address)) return NotAnAddress(reader, address);
   }
   return true;
 }
@@ -176,9 +183,7 @@ bool ReadKey(Reader& reader, std::string_view key, std::string_view value) {
       if (key == "url") return ReadMailUrl(reader, value, config.mail.url);
       if (key == "to") return ReadAddresses(reader, value, config.mail.to);
       if (key == "from") {
-        if (!IsMailAddress(std::string(value))) {
-          return Fail(reader, "\"" + std::string(value) + "\" is not a mail address");
-        }
+        if (!IsMailAddress(std::string(value))) return NotAnAddress(reader, value);
         config.mail.from = value;
         return true;
       }
