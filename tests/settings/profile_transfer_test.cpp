@@ -220,7 +220,7 @@ TEST_F(ProfileTransferTest, ImportOfManyProfilesCostsEachLookupAndNumberOnce) {
   const auto operationsFor = [&](int count) {
     std::string body;
     for (int i = 0; i < count; ++i) {
-      char subkey[8];
+      char subkey[16];
       std::snprintf(subkey, sizeof subkey, "%05d", i);
       body += "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\" + std::string(subkey) +
               "]\n@=\"Cell " + std::to_string(i) + "\"\n\"Channels\"=\"4\"\n\n";
