@@ -299,13 +299,14 @@ TEST_F(StationQueueTest, ExitFinishesTheMeasurementUnderWayAndSwitchesEveryCurre
   EXPECT_EQ(BusPortHandle, INVALID_HANDLE_VALUE);
 }
 
-// A measurement of a slow port outlasts the limit while its bus moves on.
+// A measurement of a slow port (1.7 s) outlasts the limit while its bus
+// moves on.
 TEST_F(StationQueueTest, ExitWaitsForAMeasurementLongerThanItsLimit) {
-  SetSimLineCost(50);
+  SetSimLineCost(100);
   Start(StationMode::Thread, 1);
   PostStart(1, 500.0);
   TakeReportsUntil([this] { return Count("started 1 yes") == 1; });
-  EXPECT_TRUE(EndStation(50));
+  EXPECT_TRUE(EndStation(1000));
   SetSimLineCost(0);
   EXPECT_FALSE(StationAbandoned());
   EXPECT_EQ(SimBatteryState(1).currentMilliamps, 0.0);
