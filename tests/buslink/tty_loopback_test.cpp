@@ -15,6 +15,7 @@
 #include "buslink/word_transfer.h"
 #include "platform/files/files.h"
 #include "platform/serial/serial.h"
+#include "tests/platform/tty_test_lock.h"
 
 #ifndef TIOCM_LOOP
 #define TIOCM_LOOP 0x8000
@@ -51,6 +52,7 @@ DWORD LoopedStatus() {
 class TtyLoopbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    lock_ = std::make_unique<TtyTestLock>();
     ResetPortMap();
     InitBusLink();
     if (DefaultPortDevicePath(1) != kTty || !SetLoopback(true)) {
@@ -67,7 +69,10 @@ class TtyLoopbackTest : public ::testing::Test {
     CloseBusPort();
     SetLoopback(false);
     ResetPortMap();
+    lock_.reset();
   }
+
+  std::unique_ptr<TtyTestLock> lock_;
 };
 
 TEST_F(TtyLoopbackTest, EachLineOperationShowsOnItsLoopedInput) {

@@ -20,6 +20,7 @@
 #include "platform/last_error.h"
 #include "platform/serial/serial.h"
 #include "platform/linux/serial/tty_port_device.h"
+#include "tests/platform/tty_test_lock.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr char kTtyPath[] = "/dev/ttyS0";
 class SerialTtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    lock_ = std::make_unique<TtyTestLock>();
     ResetPortMap();
     // A plain descriptor of our own, to look at the port from outside the
     // backend; it takes no lock, so the backend can still open the port.
@@ -41,6 +43,7 @@ class SerialTtyTest : public ::testing::Test {
       close(observer_);
     }
     ResetPortMap();
+    lock_.reset();
   }
 
   int ModemLines() const {
@@ -54,6 +57,7 @@ class SerialTtyTest : public ::testing::Test {
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   }
 
+  std::unique_ptr<TtyTestLock> lock_;
   int observer_ = -1;
   termios settingsBefore_{};
 };
