@@ -150,6 +150,40 @@ TEST_F(SerialTtyTest, PortWorksAgainOnTheDeviceNowAtItsPath) {
   std::filesystem::remove_all(folder);
 }
 
+// A line call on a descriptor that saw EIO fails again with EIO, as an
+// unplugged adapter's does for ever; one on a descriptor opened since
+// succeeds. O_APPEND marks the open that failed.
+bool failedOnce = false;
+int ModemControlOfAPulledAdapter(int descriptor, unsigned long, int*) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (!failedOnce || (flags & O_APPEND) != 0) {
+    failedOnce = true;
+    fcntl(descriptor, F_SETFL, flags | O_APPEND);
+    errno = EIO;
+    return -1;
+  }
+  return 0;
+}
+
+// The node at the path is the same one (the adapter came back as itself):
+// EIO alone tells the descriptor is dead, and the port opens its path again.
+TEST(SerialTtyOpenTest, LineCallFailingWithEioOpensThePortAgain) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master) | unlockpt(master), 0);
+  std::unique_ptr<PortDevice> port = OpenTtyPortDevice(ptsname(master));
+  ASSERT_NE(port, nullptr);
+  failedOnce = false;
+  UseTtyModemControl(ModemControlOfAPulledAdapter);
+  const bool set = port->SetDtr(true);
+  const bool setAgain = port->SetRts(true);
+  UseTtyModemControl(nullptr);
+  EXPECT_TRUE(set);
+  EXPECT_TRUE(setAgain);
+  port.reset();
+  close(master);
+}
+
 TEST(SerialTtyOpenTest, NonTtyIsRefusedSayingWhy) {
   EXPECT_EQ(OpenTtyPortDevice("/dev/null"), nullptr);
   EXPECT_EQ(LastSystemError(), ENOTTY);

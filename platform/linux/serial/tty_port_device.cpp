@@ -15,6 +15,12 @@
 
 namespace {
 
+int SystemModemControl(int descriptor, unsigned long request, int* lines) {
+  return ioctl(descriptor, request, lines);
+}
+
+int (*ModemControlCall)(int, unsigned long, int*) = SystemModemControl;
+
 // The advisory lock comes first: a port that someone else holds is left
 // exactly as it was, its exclusive flag included. The lock also refuses a
 // second open from this same process, which TIOCEXCL alone (ignored for a
@@ -51,13 +57,17 @@ TtyPortDevice::~TtyPortDevice() {
   }
 }
 
+void UseTtyModemControl(int (*modemControl)(int descriptor, unsigned long request, int* lines)) {
+  ModemControlCall = modemControl != nullptr ? modemControl : SystemModemControl;
+}
+
 bool TtyPortDevice::ModemControl(unsigned long request, int* lines) {
-  if (ioctl(descriptor_, request, lines) == 0) {
+  if (ModemControlCall(descriptor_, request, lines) == 0) {
     return true;
   }
   int error = errno;
   if (ReopenIfDead(error)) {
-    if (ioctl(descriptor_, request, lines) == 0) {
+    if (ModemControlCall(descriptor_, request, lines) == 0) {
       return true;
     }
     error = errno;

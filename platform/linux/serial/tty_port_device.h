@@ -10,6 +10,10 @@
 
 #include "platform/serial/serial.h"
 
+// Tests: `modemControl` makes the modem-control ioctls instead of ioctl(2)
+// (nullptr puts it back), so a line call can fail as a pulled adapter's does.
+void UseTtyModemControl(int (*modemControl)(int descriptor, unsigned long request, int* lines));
+
 class TtyPortDevice final : public PortDevice {
  public:
   // Takes ownership of an open, locked tty descriptor opened from `path`
