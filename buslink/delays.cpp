@@ -98,6 +98,11 @@ DelaySplit SplitDelay(int32_t count) {
   return {0, std::max(count, int32_t{0})};
 }
 
+long long BusyDeadline(long long start, long long afterSleep, int32_t count) {
+  return std::min(start + count * kNanosecondsPerMicrosecond,
+                  afterSleep + SplitDelay(count).busyMicroseconds * kNanosecondsPerMicrosecond);
+}
+
 // The busy part ends when the whole count has passed since the start. Under
 // the test clock Sleep returns at once, and then only the busy part is waited,
 // as without the clock.
@@ -112,9 +117,7 @@ void DelayMicroseconds(int32_t count) {
     Sleep(split.sleepMilliseconds);
     afterSleep = MonotonicNanoseconds();
   }
-  SpinUntil(std::min(start + count * kNanosecondsPerMicrosecond,
-                     afterSleep + split.busyMicroseconds * kNanosecondsPerMicrosecond),
-            afterSleep);
+  SpinUntil(BusyDeadline(start, afterSleep, count), afterSleep);
 }
 
 void InitDelays() {

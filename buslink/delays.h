@@ -26,6 +26,11 @@ struct DelaySplit {
   int32_t busyMicroseconds;
 };
 DelaySplit SplitDelay(int32_t count);
+// The monotonic nanoseconds the busy part of a delay of `count` microseconds
+// waits until, the delay begun at `start` and its sleep ended at
+// `afterSleep`: the whole count after the start, and no more than the busy
+// part after the sleep, so a sleep that overran is not waited again.
+long long BusyDeadline(long long start, long long afterSleep, int32_t count);
 
 // Waits `count` microseconds, never less by the monotonic clock; returns at
 // once for 0 or less.

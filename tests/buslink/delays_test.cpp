@@ -131,6 +131,29 @@ TEST_F(DelaysTest, MicrosecondDelaySleepsWholeMillisecondsAndBusyWaitsTheRest) {
   }
 }
 
+// The busy part of a delay ends when its whole count has passed since it
+// began: a sleep that overran (a loaded machine wakes late) leaves nothing to
+// wait, and is not lengthened by a busy part after it.
+TEST_F(DelaysTest, SleepThatOverranIsNotWaitedAgain) {
+  constexpr long long kStart = 1'000'000'000;
+  const struct {
+    int32_t count;
+    long long sleptNanoseconds;
+    long long deadline;
+  } cases[] = {
+      {2500, 2'000'000, kStart + 2'500'000},   // slept as asked: the 500 us are waited
+      {2500, 2'300'000, kStart + 2'500'000},   // a little late: the rest of the count
+      {2500, 9'000'000, kStart + 2'500'000},   // far too late: passed already
+      {3000, 3'400'000, kStart + 3'000'000},   // no busy part at all
+      {999, 0, kStart + 999'000},              // no sleep
+      {2500, 0, kStart + 500'000},             // the test clock's Sleep returns at once
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " us, slept " << c.sleptNanoseconds << " ns");
+    EXPECT_EQ(BusyDeadline(kStart, kStart + c.sleptNanoseconds, c.count), c.deadline);
+  }
+}
+
 // A countdown calibrated on a much slower CPU than the one it runs on now
 // (one step a microsecond) must still wait the whole time.
 TEST_F(DelaysTest, MicrosecondDelayIsNeverShortByTheMonotonicClock) {
