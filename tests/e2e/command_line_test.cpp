@@ -337,7 +337,8 @@ TEST_F(CommandLineTest, ProgramFilesSetAndPrintAChannelsProgram) {
     int status;
     std::string line;
   } refused[] = {
-      {"--profile Demo --get-program 5", 1, "telvorant: profile \"Demo\" has channels 1 to 4, not 5"},
+      {"--profile Demo --get-program 5", 1,
+       "telvorant: profile \"Demo\" has channels 1 to 4, not 5"},
       {"--profile Lab --get-program 1", 1, "telvorant: no profile named \"Lab\""},
       {"--profile Demo --set-program 1=" + (folder_ / "none.txt").string(), 1,
        (folder_ / "none.txt").string() + ": cannot be read: No such file or directory"},

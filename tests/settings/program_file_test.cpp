@@ -63,7 +63,8 @@ TEST(ProgramFileTest, BadLinesNameTheFileTheLineAndTheReason) {
     const char* line;
     const char* reason;
   } cases[] = {
-      {"1 boost current=5", "unknown kind \"boost\" (stop, charge, discharge, idle, hold or cycle)"},
+      {"1 boost current=5",
+       "unknown kind \"boost\" (stop, charge, discharge, idle, hold or cycle)"},
       {"1", "step 1 has no kind (stop, charge, discharge, idle, hold or cycle)"},
       {"9 idle", "step 9: steps are numbered 1 to 8"},
       {"0 idle", "step 0: steps are numbered 1 to 8"},
