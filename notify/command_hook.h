@@ -1,6 +1,6 @@
 // The command hook: the configured program run with the event's name, the
 // channel number (0 for none) and the text as its three arguments, never
-// through a shell. What it writes goes to the event log.
+// through a shell. What it writes goes to the event log (its first 50 lines).
 #pragma once
 
 #include <chrono>

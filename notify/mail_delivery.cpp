@@ -5,7 +5,6 @@
 #include "notify/mail_delivery.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,8 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <string_view>
 #include <vector>
+
+#include "platform/process/host_name.h"
 
 namespace {
 
@@ -24,6 +26,16 @@ constexpr char kMonthNames[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::atomic<unsigned> MessageCounter{0};
+
+// Sets this program's message ids apart from those of another that starts in
+// the same second.
+std::string ProcessToken() {
+  static const std::string token = [] {
+    std::random_device random;
+    return std::to_string(random()) + std::to_string(random());
+  }();
+  return token;
+}
 
 // "Sat, 02 Jan 2027 06:41:10 +0100", in English whatever the locale.
 std::string DateHeader(std::time_t now) {
@@ -69,8 +81,7 @@ std::string MessageId(std::time_t now, const std::string& from) {
   // Appended piece by piece: a literal plus a temporary string trips a false
   // -Wrestrict in GCC 12's optimised builds.
   std::string id = "<";
-  for (const std::string& part : {std::to_string(static_cast<long long>(now)),
-                                  std::to_string(getpid()),
+  for (const std::string& part : {std::to_string(static_cast<long long>(now)), ProcessToken(),
                                   std::to_string(MessageCounter.fetch_add(1))}) {
     id += part;
     id += '.';
@@ -79,12 +90,6 @@ std::string MessageId(std::time_t now, const std::string& from) {
   id += DomainOf(from);
   id += '>';
   return id;
-}
-
-std::string StationName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return "this station";
-  return name;
 }
 
 std::string Joined(const std::vector<std::string>& items) {
@@ -157,7 +162,7 @@ std::string NoticeMailMessage(const MailWay& mail, const Notice& notice, std::ti
   message += text + "\r\n";
   message += "\r\n";
   message += std::string("Event: ") + NoticeEventName(notice.event) + "\r\n";
-  message += "Station: " + StationName() + "\r\n";
+  message += "Station: " + HostName() + "\r\n";
   return message;
 }
 

@@ -3,22 +3,16 @@
 // blanks, so a password may hold any other character.
 #include "notify/notify_config.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
+#include "platform/files/config_file.h"
 #include "platform/files/user_folders.h"
 
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
 constexpr size_t kLargestConfigBytes = 64 * 1024;
-constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
 enum class Section { kNone, kDesktop, kHook, kMail };
 
@@ -254,13 +248,13 @@ NotifyConfigReading Refused(std::string problem) {
 }
 
 // A password is only kept in a file that no one else can read or change.
-std::string PasswordFileProblem(const std::string& path, const struct stat& status) {
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
-  if (status.st_uid != geteuid()) {
+std::string PasswordFileProblem(const std::string& path, const ConfigFile& file) {
+  if (file.ownedByOther) {
     return path + ": holds a password but belongs to another user: refused";
   }
-  if ((status.st_mode & kOthersBits) != 0) {
+  if (file.openToOthers) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", file.mode);
     return path + ": holds a password but others may read it (mode " + mode +
            "): refused; chmod 600 it";
   }
@@ -292,31 +286,12 @@ NotifyConfigReading ParseNotifyConfig(const std::string& text, const std::string
 
 NotifyConfigReading ReadNotifyConfig(const std::string& path) {
   if (path.empty()) return {};
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    return Refused(path + ": " + std::strerror(errno));
-  }
-  struct stat status {};
-  std::string text;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return Refused(path + ": not a regular file");
-  }
-  char buffer[4096];
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || text.size() + static_cast<size_t>(got) > kLargestConfigBytes) {
-      close(fd);
-      return Refused(path + (got < 0 ? ": " + std::string(std::strerror(errno))
-                                     : std::string(": larger than 64 KiB")));
-    }
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  NotifyConfigReading reading = ParseNotifyConfig(text, path);
+  const ConfigFile file = ReadConfigFile(path, kLargestConfigBytes);
+  if (file.state == ConfigFileState::kMissing) return {};
+  if (file.state == ConfigFileState::kFailed) return Refused(path + ": " + file.problem);
+  NotifyConfigReading reading = ParseNotifyConfig(file.text, path);
   if (reading.status == NotifyConfigStatus::kRead && !reading.config.mail.password.empty()) {
-    if (std::string problem = PasswordFileProblem(path, status); !problem.empty()) {
+    if (std::string problem = PasswordFileProblem(path, file); !problem.empty()) {
       return Refused(problem);
     }
   }

@@ -1,7 +1,5 @@
 // The telvorant program: the command line, the log, the port map, the screen,
 // then the user interface's own start-up.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include "sim/station_simulator.h"
 #include "telvorant_version.h"
 #include "notify/notices.h"
+#include "platform/process/host_name.h"
 #include "ui/demo_profile.h"
 #include "ui/shared_resources.h"
 #include "ui/startup.h"
@@ -480,11 +479,6 @@ void StartConfiguredNotices() {
     LogEvent(LogLevel::kInfo, "notify", "mail through %s to %zu recipients for %s",
              config.mail.url.c_str(), config.mail.to.size(), EventList(config.mail.events).c_str());
   }
-}
-
-std::string HostName() {
-  char name[256] = {};
-  return gethostname(name, sizeof name - 1) == 0 ? name : "this station";
 }
 
 // Without a display unless the desktop is a way out.
