@@ -303,6 +303,37 @@ TEST_F(DataFileFollowing, ReplacedFileIsReadFromTheStart) {
   }
 }
 
+// Cut short in place (the same file, its first bytes unchanged, as a
+// truncate(1) or an editor leaves it), then grown by rows of a new run: read
+// from the start, with none of the rows cut away.
+TEST_F(DataFileFollowing, FileTruncatedInPlaceIsReadFromTheStart) {
+  const std::string path = PathOf("run.dat");
+  std::string text = kWorkedExample;
+  for (int row = 2; row < 20; ++row) {
+    text += DataRowLine(row * 60, 3600 + row, 3700 + row);
+  }
+  WriteFile(path, text);
+  DataFileContents contents;
+  std::string problem;
+  ASSERT_EQ(ReadDataFile(path.c_str(), contents, {}, &problem), DataReadResult::Grown);
+  ASSERT_EQ(contents.rows.size(), 20u);
+  const std::size_t kept = std::string(kWorkedExample).size();
+  ASSERT_GT(kept, 128u) << "the cut lies past the first bytes the reader compares";
+  std::filesystem::resize_file(path, kept);
+  for (const bool grown : {false, true}) {
+    SCOPED_TRACE(grown ? "then grown" : "cut");
+    if (grown) {
+      WriteFile(path, DataRowLine(120, 3000, 3100), true);
+    }
+    EXPECT_EQ(ReadDataFile(path.c_str(), contents, {}, &problem),
+              grown ? DataReadResult::Grown : DataReadResult::Reread);
+    EXPECT_EQ(contents.bytesRead, std::filesystem::file_size(path));
+    ASSERT_EQ(contents.rows.size(), grown ? 3u : 2u);
+    EXPECT_EQ(contents.rows.back().uc, grown ? 300000 : 365500);
+    EXPECT_EQ(contents.skippedLines, 0u);
+  }
+}
+
 TEST_F(DataFileFollowing, RefusalsSayWhyInOneLineAndKeepWhatWasRead) {
   const std::string path = PathOf("run.dat");
   WriteFile(path, kWorkedExample);
