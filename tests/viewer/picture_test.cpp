@@ -1,6 +1,7 @@
 // The pictures: curves decoded from the PNG where their values say they
 // must be, breaks at gaps, capacity points, mark labels that never overlap,
-// and the thinning that keeps each column's extremes.
+// and the thinning that keeps each column's extremes, breaks where time goes
+// back and reaches past the view's edges.
 #include <cairo.h>
 
 #include <cmath>
@@ -334,6 +335,56 @@ TEST_F(PictureTest, CapacityUnitsScaleByTheRecordAndLeaveOutFilesWithoutIt) {
     EXPECT_EQ(charges.size(), c.note[0] == '\0' ? 2u : 1u);
     EXPECT_EQ(picture.note.find(c.note) != std::string::npos, true) << picture.note;
     EXPECT_GE(picture.left.high, c.charge);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A clock set back while a run was written: the rows' time goes back, and the
+// curves break there rather than draw a line back across the plot.
+TEST(ColumnThinning, TimeGoingBackBreaksTheCurves) {
+  const std::vector<DataRow> rows{{0, 360000, 370000, 5000},
+                                  {60, 360100, 370100, 5000},
+                                  {120, 360200, 370200, 5000},
+                                  {30, 360300, 370300, 5000},
+                                  {90, 360400, 370400, 5000}};
+  const ThinnedRows thinned = ThinRows(rows, 0, rows.size(), ColumnGrid{0.0, 1.0}, 60.0);
+  for (const std::vector<PlotPoint>* curve : {&thinned.uc, &thinned.uw, &thinned.current}) {
+    std::vector<double> seconds;
+    for (const PlotPoint& point : *curve) {
+      seconds.push_back(std::isnan(point.x) ? -1.0 : std::round(point.x * 3600.0));
+    }
+    EXPECT_EQ(seconds, (std::vector<double>{0, 60, 120, -1, 30, 90}));
+  }
+}
+
+// The rows drawn for a view reach one row past each edge, so the curves
+// leave the plot at its edges instead of starting inside it.
+TEST(ColumnThinning, ViewTakesTheRowBeforeItsLeftEdgeAndAfterItsRight) {
+  std::vector<DataRow> rows;
+  for (int second = 0; second <= 600; second += 60) {
+    rows.push_back(DataRow{second, 360000, 370000, 0});
+  }
+  const struct {
+    double start;
+    double end;
+    std::size_t first;
+    std::size_t last;
+  } cases[] = {
+      {90, 300, 1, 6},    // rows at 60 and 360 lie outside, one each side
+      {60, 300, 0, 6},    // a row on the edge: the one before it too
+      {0, 600, 0, 10},    // the whole run
+      {630, 700, 10, 10},  // after the last row: the last one reaches in
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " s");
+    std::size_t first = 99;
+    std::size_t end = 99;
+    RowsInTime(rows, c.start, c.end, first, end);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(end, c.last + 1);
   }
 }
 
