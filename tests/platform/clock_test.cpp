@@ -61,6 +61,24 @@ TEST_F(ClockTest, TestClockMovesOnlyWhenStepped) {
   EXPECT_EQ(utc.wDayOfWeek, 4);
 }
 
+// The steady clock starts at the wall time and moves with the test clock's
+// steps, but a setting of the wall clock (an operator, NTP) leaves it alone.
+TEST_F(ClockTest, SettingTheWallClockLeavesTheSteadyClockAlone) {
+  UseTestClock(kJune15th2010, 1000);
+  EXPECT_EQ(SteadyClockMilliseconds(), kJune15th2010);
+  SetTestClockWallTime(kJune15th2010 - 3600000);
+  StepTestClock(250);
+  EXPECT_EQ(WallClockMilliseconds(), kJune15th2010 - 3600000 + 250);
+  EXPECT_EQ(SteadyClockMilliseconds(), kJune15th2010 + 250);
+
+  // The real one runs as the monotonic clock does, at the speed factor too.
+  UseRealClock();
+  SetWallClockSpeed(1000.0);
+  const long long before = SteadyClockMilliseconds();
+  Sleep(20);
+  EXPECT_GE(SteadyClockMilliseconds() - before, 20 * 1000);
+}
+
 TEST_F(ClockTest, TickCounterWrapsAt32Bits) {
   UseTestClock(kJune15th2010, 0xFFFFFFF0u);
   StepTestClock(0x20);
