@@ -14,6 +14,7 @@
 #include "notify/desktop_notice.h"
 #include "notify/notices.h"
 #include "platform/log/event_log.h"
+#include "platform/process/thread_signals.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ void DropRetries(Way& way) {
 }
 
 void Send(Way& way) {
+  KeepTerminationSignalsOffThisThread();
   std::unique_lock lock(way.mutex);
   for (;;) {
     const auto next = NextDue(way);
