@@ -3,10 +3,13 @@
 // deleted profiles, the sync) reads or writes the user's real folders, even
 // when a test program is run by hand rather than by ctest.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -21,13 +24,32 @@ void SetVariable(const char* name, const std::string& value) {
 #endif
 }
 
+constexpr char kHomePrefix[] = "telvorant-test-home-";
+
+// Homes of test programs that did not return from main (killed, or a death
+// test's child): removed once their process is gone.
+void RemoveStaleHomes(const std::filesystem::path& base) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kHomePrefix)) continue;
+    const long pid = std::strtol(name.c_str() + sizeof kHomePrefix - 1, nullptr, 10);
+#ifndef _WIN32
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
+#endif
+  }
+}
+
 // A fresh folder below the system's temporary folder, with the folders the
 // XDG variables name inside it.
 std::filesystem::path MakeTestHome() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
+  RemoveStaleHomes(base);
   for (int attempt = 0;; ++attempt) {
     const std::filesystem::path home =
-        base / ("telvorant-test-home-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
+        base / (kHomePrefix + std::to_string(getpid()) + "-" + std::to_string(attempt));
     std::error_code error;
     if (std::filesystem::create_directory(home, error)) return home;
     if (error) return {};
