@@ -8,6 +8,7 @@
 #include <string>
 
 #include "buslink/bus_port.h"
+#include "engine/resume.h"
 #include "engine/run_control.h"
 #include "engine/run_records.h"
 #include "platform/log/event_log.h"
@@ -49,6 +50,11 @@ constexpr char kDataFileFilter[] =
 constexpr char kDataFileExtension[] = "tlv";
 constexpr DWORD kDataFileDialogFlags =
     OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+// A data file's path as long as a run's state can keep it for resuming.
+constexpr int kDataFilePathCapacity = kRunStateFileNameCapacity;
+constexpr char kPathTooLongText[] =
+    "The data file's path is longer than 4095 bytes.\nChoose a file in a folder with a shorter "
+    "path.";
 
 // The viewer takes the data file's path as the rest of its command line.
 constexpr char kViewerCommand[] = "plotan.exe ";
@@ -136,8 +142,9 @@ HWND StartButton(HWND window, int16_t channel) {
 }
 
 // The full path and the bare file name of the operator's choice; false when
-// the dialog was cancelled.
-bool ChooseDataFile(HWND window, char (&path)[MAX_PATH], char (&fileTitle)[MAX_PATH]) {
+// the dialog was cancelled or the path was too long (which is then said).
+bool ChooseDataFile(HWND window, char (&path)[kDataFilePathCapacity],
+                    char (&fileTitle)[kDataFilePathCapacity]) {
   path[0] = '\0';
   fileTitle[0] = '\0';
   OPENFILENAMEA dialog{};
@@ -146,14 +153,20 @@ bool ChooseDataFile(HWND window, char (&path)[MAX_PATH], char (&fileTitle)[MAX_P
   dialog.lpstrFilter = kDataFileFilter;
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = path;
-  dialog.nMaxFile = MAX_PATH;
+  dialog.nMaxFile = kDataFilePathCapacity;
   dialog.lpstrFileTitle = fileTitle;
-  dialog.nMaxFileTitle = MAX_PATH;
+  dialog.nMaxFileTitle = kDataFilePathCapacity;
   dialog.lpstrInitialDir = ProfileSettings.dataPath;
   dialog.lpstrTitle = nullptr;
   dialog.Flags = kDataFileDialogFlags;
   dialog.lpstrDefExt = kDataFileExtension;
-  return GetSaveFileNameA(&dialog) != FALSE;
+  if (GetSaveFileNameA(&dialog) != FALSE) {
+    return true;
+  }
+  if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+    MessageBoxA(window, kPathTooLongText, kStartErrorTitle, MB_ICONWARNING);
+  }
+  return false;
 }
 
 void ShowRunning(HWND window, int16_t channel, const char* fileTitle) {
@@ -201,8 +214,8 @@ void StartRun(HWND window, int16_t channel) {
     ShowStartError(window);
     return;
   }
-  char path[MAX_PATH];
-  char fileTitle[MAX_PATH];
+  char path[kDataFilePathCapacity];
+  char fileTitle[kDataFilePathCapacity];
   if (!ChooseDataFile(window, path, fileTitle)) {
     return;
   }

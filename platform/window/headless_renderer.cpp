@@ -189,7 +189,7 @@ class Headless final : public WindowRenderer {
       open = find();
     }
     answer->button = open->answer.button;
-    CopyText(open->answer.path, answer->path, kAnswerPathCapacity);
+    answer->path = open->answer.path;
     answer->filterIndex = open->answer.filterIndex == 0
                               ? open->startFilterIndex
                               : static_cast<int>(open->answer.filterIndex) - 1;

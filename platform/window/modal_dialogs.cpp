@@ -280,13 +280,18 @@ BOOL RunFileNameDialog(LPOPENFILENAMEA dialog, bool opening) {
       LastDialogError = CDERR_INITIALIZATION;
       return FALSE;
     }
-    if (answer->button != IDOK || answer->path[0] == '\0') {
+    if (answer->button != IDOK || answer->path.empty()) {
       return FALSE;
     }
     filterIndex = answer->filterIndex;
-    std::string path = Resolve(answer->path, dialog->lpstrInitialDir);
+    std::string path = Resolve(answer->path.c_str(), dialog->lpstrInitialDir);
     if (!opening) {
       AddDefaultExtension(path, *dialog, filters, filterIndex);
+    }
+    // A name longer than the caller's buffer is refused before any question
+    // about it (its folder cannot even be looked up past the system's limit).
+    if (path.size() + 1 > dialog->nMaxFile) {
+      return StoreChosenFile(path, dialog, filterIndex, !filters.empty());
     }
     if (Acceptable(path, *dialog, opening)) {
       return StoreChosenFile(path, dialog, filterIndex, !filters.empty());
@@ -312,9 +317,9 @@ LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA browse) {
     return nullptr;
   }
   auto item = std::make_unique<ITEMIDLIST>();
-  item->hasPath = answer->path[0] != '\0';
+  item->hasPath = !answer->path.empty();
   if (item->hasPath) {
-    item->path = WithoutTrailingSlash(Resolve(answer->path, nullptr));
+    item->path = WithoutTrailingSlash(Resolve(answer->path.c_str(), nullptr));
   }
   if (browse->pszDisplayName != nullptr) {
     const std::string name = item->path.size() > 1 ? item->path.substr(NameStart(item->path))

@@ -14,6 +14,8 @@
 // which installs the screen renderer or says why there is no screen.
 #pragma once
 
+#include <string>
+
 #include "platform/window/window.h"
 
 // What a renderer draws a window as.
@@ -101,15 +103,13 @@ struct FileDialogRequest {
   bool openExisting = false;  // a file to open rather than one to save
 };
 
-inline constexpr int kAnswerPathCapacity = 4096;
-
 // The operator's answer to a box or dialog.
 struct DialogAnswer {
   int button;  // message boxes: IDOK, IDYES, ...; dialogs: IDOK or IDCANCEL
   // Dialogs with IDOK: the chosen path as given (absolute, or relative to the
   // initial folder), zero-terminated; for a folder choice an empty path means
   // something without a file-system path was chosen.
-  char path[kAnswerPathCapacity];
+  std::string path;
   int filterIndex;  // file dialogs: 0-based, the filter selected at the end
 };
 

@@ -546,6 +546,64 @@ TEST_F(MainWindowTest, CellWindowAtStartGoesIntoTheRunRecord) {
   EXPECT_TRUE(IsWindowEnabled(window));
 }
 
+// A data file "run.tlv" in folders made below the data folder, its path
+// `length` bytes long.
+std::string DeepDataFilePath(const std::string& dataFolder, std::size_t length) {
+  std::string folder = dataFolder;
+  const std::string name = "/run.tlv";
+  while (folder.size() + name.size() < length) {
+    const std::size_t rest = length - folder.size() - name.size();
+    // Each part is a slash and a name of at most 200 bytes; none is left
+    // to be a slash alone.
+    const std::size_t part = rest > 201 ? (rest - 201 == 1 ? 199 : 201) : rest;
+    folder += "/" + std::string(part - 1, 'd');
+  }
+  return folder + name;
+}
+
+// Paths up to the 4,095 bytes a run's state keeps start their channel; a
+// longer one is refused with a message that says so, and its channel stays
+// ready.
+TEST_F(MainWindowTest, LongDataFilePathsStartUpToTheLimitAndAreRefusedPastIt) {
+  StoreProfile("4");
+  for (int16_t channel = 1; channel <= 3; ++channel) {
+    StoreProgram(channel, kChargeIdleProgram);
+  }
+  OpenMainWindow(nullptr, kProfile);
+  Tick();
+  const struct {
+    int16_t channel;
+    std::size_t length;
+    bool starts;
+  } cases[] = {{1, 300, true}, {2, 4095, true}, {3, 4096, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string path = DeepDataFilePath(dataFolder_, c.length);
+    ASSERT_EQ(path.size(), c.length);
+    if (c.starts) {
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      StartThroughDialog(c.channel, path.c_str());
+      Tick(8);
+      EXPECT_TRUE(Channels[c.channel].running);
+      EXPECT_EQ(ControlText(RowControl(c.channel, kFileColumn)), "run.tlv");
+      EXPECT_EQ(std::filesystem::file_size(path) > 0, true);
+      continue;
+    }
+    AnswerNextSaveDialog(path.c_str());
+    AnswerNextMessageBox(IDOK);
+    ASSERT_TRUE(Click(RowControl(c.channel, kStartButtonColumn)));
+    ASSERT_FALSE(ShownMessageBoxes().empty());
+    EXPECT_EQ(ShownMessageBoxes().back().text,
+              "The data file's path is longer than 4095 bytes.\nChoose a file in a folder with a "
+              "shorter path.");
+    EXPECT_EQ(ShownMessageBoxes().back().title, "Start Error");
+    EXPECT_FALSE(Channels[c.channel].running);
+    EXPECT_TRUE(ControlEnabled(RowControl(c.channel, kStartButtonColumn)));
+    EXPECT_EQ(CellWindow(c.channel), nullptr);
+  }
+  EXPECT_EQ(PendingAnswers(), 0);
+}
+
 TEST_F(MainWindowTest, StartRefusedOrCancelledLeavesTheChannelReady) {
   StoreProfile("4");
   StoreProgram(1, kChargeIdleProgram);

@@ -133,8 +133,7 @@ class FileChoiceDialog final : public ScreenDialog {
     // A name the code page cannot hold is handed on as the file system has it.
     const std::string text = FitsCodePage(path.c_str()) ? CodePageFromUtf8(path.c_str()) : path;
     answer->button = IDOK;
-    std::strncpy(answer->path, text.c_str(), kAnswerPathCapacity - 1);
-    answer->path[kAnswerPathCapacity - 1] = 0;
+    answer->path = text;
     const int chosenFilter = chooser_->filter_value();
     answer->filterIndex =
         chosenFilter >= 0 && chosenFilter < filterCount_ ? chosenFilter : firstFilter_;
