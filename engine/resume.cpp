@@ -250,9 +250,11 @@ int64_t LostBytes(const RunStateRecord& state, const DataFileEnd& end) {
 
 }  // namespace
 
-ResumeCheck CheckResume(const RunStateRecord& state) {
+ResumeCheck CheckResume(int16_t channel, const RunStateRecord& state) {
   ResumeCheck check{};
   check.halt = HaltOf(state);
+  check.step = static_cast<int16_t>(state.currentStep);
+  check.cycle = static_cast<int32_t>(state.cycle);
   if (DataFileSize(state.dataFileName) < 0) {
     check.fileGone = true;
     return check;
@@ -260,8 +262,9 @@ ResumeCheck CheckResume(const RunStateRecord& state) {
   const FileSinceState file = ReadFileSinceState(state);
   check.lostBytes = LostBytes(state, file.end);
   check.cutMidRow = check.lostBytes > 0 && !file.end.endsWithLine;
-  const RunPosition position{static_cast<int16_t>(state.currentStep),
-                             static_cast<int32_t>(state.cycle), false, 0};
+  const RunPosition position = PositionOf(Channels[channel], state, file.since);
+  check.step = position.step;
+  check.cycle = position.cycle;
   const RunMoments moments = MomentsOf(state, file, position, 0);
   check.clockBehind = UtcOfEngineSeconds(EpochSecondsNow()) < moments.lastInForce;
   return check;

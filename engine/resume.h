@@ -47,9 +47,12 @@ struct ResumeCheck {
   int64_t lostBytes;      // shorter than when saved by this much, at a whole line
   bool clockBehind;       // the system's clock is behind the run's last row
   HaltReason halt;        // the program halted the run on a safety limit
+  int16_t step;           // where the run goes on: the step its file last shows
+  int32_t cycle;
 };
 
-ResumeCheck CheckResume(const RunStateRecord& state);
+// The check of `state` as channel `channel`'s program would resume it.
+ResumeCheck CheckResume(int16_t channel, const RunStateRecord& state);
 // The check refuses the resume: the file is gone or ends in half a row, or
 // the run was halted.
 bool ResumeRefused(const ResumeCheck& check);

@@ -73,8 +73,8 @@ std::string OfferLine(const std::vector<SavedRun>& runs) {
   for (const SavedRun& run : runs) {
     if (!run.offered) continue;
     line += line.empty() ? "Resume " : ", ";
-    line += ChannelWords(run) + " (cycle " + std::to_string(run.state.cycle) + ", step " +
-            std::to_string(run.state.currentStep) + ", " + FileTitleOf(run.state.dataFileName) +
+    line += ChannelWords(run) + " (cycle " + std::to_string(run.check.cycle) + ", step " +
+            std::to_string(run.check.step) + ", " + FileTitleOf(run.state.dataFileName) +
             NotesOf(run) + ")";
   }
   return line.empty() ? line : line + "?";
@@ -96,7 +96,7 @@ std::vector<SavedRun> SavedRuns() {
   for (int16_t channel = 1; channel <= ProfileSettings.channelCount; ++channel) {
     SavedRun run{channel, {}, {}, false};
     if (!ReadRunState(ProfileSettings.name, channel, run.state)) continue;
-    run.check = CheckResume(run.state);
+    run.check = CheckResume(channel, run.state);
     run.offered = !ResumeRefused(run.check);
     runs.push_back(run);
   }

@@ -157,6 +157,7 @@ TEST_F(ResumeTest, KillBetweenAStepsLinesAndItsStateResumesTheStepTheFileShows) 
   RunFor(31);
   ASSERT_EQ(saved.currentStep, 1);
   Kill(100);
+  EXPECT_EQ(CheckResume(kChannel, saved).step, 2) << "as the resume box shows it";
   ASSERT_TRUE(Resume(saved));
   EXPECT_EQ(Channels[kChannel].currentStep, 2);
   EXPECT_EQ(InForceNow(), 0) << "in force from its line's row to the file's last row";
@@ -191,7 +192,7 @@ TEST_F(ResumeTest, FileCutBackAfterItsStateWasSavedIsResumedWhenItEndsAWholeRowS
     const RunStateRecord state = RunStateOf(kChannel);
     Kill(100);
     std::filesystem::resize_file(path, static_cast<uintmax_t>(state.fileSize - c.cut));
-    const ResumeCheck check = CheckResume(state);
+    const ResumeCheck check = CheckResume(kChannel, state);
     EXPECT_EQ(ResumeRefused(check), c.refused);
     EXPECT_EQ(check.cutMidRow, c.refused);
     EXPECT_EQ(check.lostBytes, c.cut);
@@ -214,7 +215,7 @@ TEST_F(ResumeTest, ClockBehindTheLastRowLeavesAGapOfOnePeriodAndTestsAtTheFirstS
   const RunStateRecord state = RunStateOf(kChannel);
   Kill(500);
   SetTestClockWallTime(WallClockMilliseconds() - 2 * 3600 * 1000LL);
-  ASSERT_TRUE(CheckResume(state).clockBehind);
+  ASSERT_TRUE(CheckResume(kChannel, state).clockBehind);
   PinSimCellVoltage(kChannel, 3500);
   ASSERT_TRUE(Resume(state));
   EXPECT_EQ(InForceNow(), 300);

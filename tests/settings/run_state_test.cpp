@@ -127,7 +127,7 @@ TEST_F(RunStateTest, SinkWritesARunningChannelAndClearsAStoppedOne) {
   EXPECT_EQ(state.haltLimit, static_cast<int64_t>(SafetyLimit::UpperVoltage));
   EXPECT_EQ(state.haltFoundMilli, 4261250);
   EXPECT_EQ(state.haltBoundMilli, 4250000);
-  EXPECT_TRUE(ResumeRefused(CheckResume(state)));
+  EXPECT_TRUE(ResumeRefused(CheckResume(2, state)));
 
   Channels[2].halt = HaltReason{};
   StoreRunState(2);
