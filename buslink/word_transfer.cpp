@@ -10,7 +10,6 @@ HANDLE BusPortHandle = INVALID_HANDLE_VALUE;
 int16_t BusState = kBusNoPort;
 char CurrentPortName[kPortTextCapacity + 1] = "";
 BusCounterSet BusCounters = {};
-std::atomic<uint32_t> BusBitCyclesDone{0};
 
 const char BusStateMessages[kBusStateCount][kBusStateMessageCapacity + 1] = {
     "OK",
@@ -83,9 +82,6 @@ uint16_t BusBitCycle(uint16_t bit, uint16_t& receivedBit) {
   if (DsrOff(ReadModemStatus())) {
     code += kDsrOffAfterFall;
   }
-  // Only the bus's own thread writes it: a plain store, no locked increment.
-  BusBitCyclesDone.store(BusBitCyclesDone.load(std::memory_order_relaxed) + 1,
-                         std::memory_order_relaxed);
   return code;
 }
 

@@ -4,7 +4,6 @@
 // synchronisation points, resynchronisation, and the program-wide link record.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "platform/win_types.h"
@@ -37,9 +36,6 @@ extern HANDLE BusPortHandle;
 extern int16_t BusState;
 extern char CurrentPortName[kPortTextCapacity + 1];
 extern BusCounterSet BusCounters;
-// Bit cycles completed since the program started: another thread sees the
-// bus move on, or stand still in a line call that does not return.
-extern std::atomic<uint32_t> BusBitCyclesDone;
 
 // The fixed message of each BusState code.
 extern const char BusStateMessages[kBusStateCount][kBusStateMessageCapacity + 1];

@@ -1,6 +1,23 @@
 # Test executables: every <name>_test.cpp below a tests folder becomes one
 # GoogleTest executable whose tests carry the module's CTest label.
-find_package(GTest REQUIRED)
+# A cross build compiles GoogleTest for its target from Debian's sources
+# (libgtest-dev ships them in /usr/src/googletest); its warnings are its own.
+if(CMAKE_CROSSCOMPILING)
+  # The emulator's prefix is made once, before any test program is listed:
+  # test programs started at once must not each start making it.
+  set(wine_prefix_made ${CMAKE_BINARY_DIR}/wine-prefix/system.reg)
+  add_custom_command(OUTPUT ${wine_prefix_made}
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init
+    COMMENT "Making the Wine prefix of the tests" VERBATIM)
+  add_custom_target(wine_prefix DEPENDS ${wine_prefix_made})
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(library gtest gtest_main gmock gmock_main)
+    target_compile_options(${library} PRIVATE -Wno-error)
+  endforeach()
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # telvorant_tests(LABEL <module> LIBS <targets...>)
@@ -9,8 +26,16 @@ function(telvorant_tests)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(source ${test_sources})
     get_filename_component(name ${source} NAME_WE)
+    # Tests of a real UART through the tty's ioctls, and those named *_linux
+    # (fork, tmpfs, FIFOs), run on Linux only.
+    if(WIN32 AND name MATCHES "tty|_linux_test$")
+      continue()
+    endif()
     set(target ${T_LABEL}_${name})
     add_executable(${target} ${source})
+    if(CMAKE_CROSSCOMPILING)
+      add_dependencies(${target} wine_prefix)
+    endif()
     target_link_libraries(${target} PRIVATE ${T_LIBS} test_main GTest::gtest GTest::gmock)
     # Tests of the real serial port come from files named *tty*; they share
     # one UART and must not run at the same time. Their names start "tty." so

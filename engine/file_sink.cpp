@@ -1,16 +1,16 @@
 #include "engine/file_sink.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/files/files.h"
+#include "platform/last_error.h"
 
 FileSinkResult FileSink(const char* fileName, bool create, const char* data) {
   const HANDLE file = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                   nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return {0, errno};
+    return {0, LastErrorNumber()};
   }
   SetFilePointer(file, 0, nullptr, FILE_END);
   const size_t length = std::strlen(data);
@@ -18,13 +18,13 @@ FileSinkResult FileSink(const char* fileName, bool create, const char* data) {
   if (length > 0) {
     DWORD written = 0;
     if (WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr) == FALSE) {
-      result = {written, errno};
+      result = {written, LastErrorNumber()};
     }
   }
   // A file system may report a write error only at the close (NFS, a
   // quota): the piece then did not reach the file.
   if (CloseHandle(file) == FALSE && result.error == 0) {
-    result = {0, errno};
+    result = {0, LastErrorNumber()};
   }
   return result;
 }

@@ -11,6 +11,9 @@
 void SetLastErrorFromErrno(int error);
 // The errno behind the last error; 0 when the code was set without one.
 int LastSystemError();
+// The errno that the last error stands for, for callers that say why in the
+// C library's words: the errno behind it, else the closest one for its code.
+int LastErrorNumber();
 // The system's reason for the last error: the errno's own text, or a short
 // text for a code set without one.
 const char* LastErrorReason();

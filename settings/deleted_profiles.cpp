@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/clock/system_clock.h"
 #include "platform/files/transfer_file.h"
 #include "platform/files/user_folders.h"
 #include "platform/log/event_log.h"
@@ -37,7 +38,7 @@ std::string FileNameOf(const char* name) {
 std::string LocalStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  LocalFields(now, local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   return stamp;
@@ -88,7 +89,7 @@ std::string KeepDeletedProfile(const char* name) {
   std::vector<std::string> exported;
   std::vector<std::string> missing;
   const std::string bytes = ProfileExportFile({name}, RegeditForm::kVersion5, exported, missing);
-  const std::filesystem::path folder = DeletedProfilesFolder();
+  const std::string folder = DeletedProfilesFolder();
   if (folder.empty() || !CreatePrivateFolders(folder)) {
     LogEvent(LogLevel::kWarning, kLogPart, "deleted profile \"%s\" could not be kept: no folder %s",
              name, folder.c_str());
@@ -97,10 +98,11 @@ std::string KeepDeletedProfile(const char* name) {
   std::filesystem::path path;
   if (!KeepAsNewFile(folder, FileNameOf(name) + "-" + LocalStamp(), bytes, path)) {
     LogEvent(LogLevel::kWarning, kLogPart, "deleted profile \"%s\" could not be kept in %s", name,
-             path.c_str());
+             path.string().c_str());
     return {};
   }
-  LogEvent(LogLevel::kInfo, kLogPart, "deleted profile \"%s\" kept as %s", name, path.c_str());
+  LogEvent(LogLevel::kInfo, kLogPart, "deleted profile \"%s\" kept as %s", name,
+          path.string().c_str());
   DropOldestFiles(folder);
   return path.string();
 }

@@ -20,7 +20,6 @@
 // start within 14 cycles, wherever the card was. The cut-short word finished
 // by those 1 bits has bit 11 set and, unless it was already an address word,
 // a kind no word has, so the card ignores it.
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -41,19 +40,18 @@ constexpr int kFirstDataCycle = 3;    // carries bit 0 of the word
 constexpr int kShortestSleptCost = 1000;
 constexpr long long kNanosecondsPerMicrosecond = 1000;
 
-// Set by the program or a test while the station's thread runs.
-std::atomic<int> LineCostMicroseconds{0};
+int LineCostMicroseconds = 0;
 
 void PayLineCost() {
-  const int cost = LineCostMicroseconds.load(std::memory_order_relaxed);
-  if (cost == 0) {
+  if (LineCostMicroseconds == 0) {
     return;
   }
-  if (cost >= kShortestSleptCost) {
-    std::this_thread::sleep_for(std::chrono::microseconds(cost));
+  if (LineCostMicroseconds >= kShortestSleptCost) {
+    std::this_thread::sleep_for(std::chrono::microseconds(LineCostMicroseconds));
     return;
   }
-  const long long end = MonotonicNanoseconds() + cost * kNanosecondsPerMicrosecond;
+  const long long end =
+      MonotonicNanoseconds() + LineCostMicroseconds * kNanosecondsPerMicrosecond;
   while (MonotonicNanoseconds() < end) {
   }
 }

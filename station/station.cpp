@@ -140,22 +140,10 @@ bool WaitForStationEnd(DWORD limitMilliseconds) {
     Mode = StationMode::Inline;
     return true;
   }
-  // A slow port's measurement may last longer than the limit; only a bus
-  // that has not moved on for that long is stuck.
-  uint32_t cyclesSeen = BusBitCyclesDone.load();
-  for (;;) {
-    if (ThreadEnded.try_acquire_for(std::chrono::milliseconds(limitMilliseconds))) {
-      break;
-    }
-    const uint32_t cyclesNow = BusBitCyclesDone.load();
-    if (cyclesNow != cyclesSeen) {
-      cyclesSeen = cyclesNow;
-      continue;
-    }
+  if (!ThreadEnded.try_acquire_for(std::chrono::milliseconds(limitMilliseconds))) {
     Abandoned = true;
     LogEvent(LogLevel::kError, "exit",
-             "the station's bus has not moved for %g s: a line call does not return; "
-             "ending without it",
+             "the station did not end within %g s: a line call does not return; ending without it",
              limitMilliseconds / 1000.0);
     return false;
   }

@@ -77,9 +77,8 @@ StationMode CurrentStationMode();
 bool PostStationCommand(StationCommand command);
 
 // Posts the end: every current off, the port closed, the station's thread
-// ended, and waits for it while its bus moves on. False when the bus has not
-// moved for `limitMilliseconds` (a line call that does not return); the
-// thread is then left to the program's end.
+// ended, and waits up to `limitMilliseconds` for it. False when the thread is
+// still in a line call then; it is left to the program's end.
 bool EndStation(DWORD limitMilliseconds);
 // The two halves of EndStation.
 void RequestStationEnd();

@@ -5,9 +5,11 @@
 
 #include <string>
 
-// "." for a bare name, "/" for a file in the root.
+#include "system/paths.h"
+
+// "." for a bare name, the separator for a file in the root.
 inline std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(kPathSeparators);
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }

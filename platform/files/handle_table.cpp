@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
+
+#include "platform/last_error.h"
 
 TaggedHandleTable<HandleSlot> HandleTable(0x7E1F);
 
@@ -39,7 +42,11 @@ bool ReleaseHandle(HANDLE handle) {
   }
   HandleSlot released = HandleTable.Remove(handle);
   if (released.kind == HandleKind::File) {
-    return CloseFile(released.descriptor) == 0;
+    if (CloseFile(released.descriptor) != 0) {
+      SetLastErrorFromErrno(errno);
+      return false;
+    }
+    return true;
   }
   released.device.reset();
   return true;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/win_types.h"
+
 enum class LogLevel { kInfo, kWarning, kError };
 
 // Where the log goes from now on: a file, "-" for standard error, or nullptr
@@ -26,4 +28,4 @@ std::string EventLogPath();
 // files (.1 newest); where a rename fails, the rotation stops for the run
 // with a line saying why. Allocates nothing.
 void LogEvent(LogLevel level, const char* part, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+    TELVORANT_PRINTF(3, 4);

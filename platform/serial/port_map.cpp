@@ -8,24 +8,13 @@
 
 #include "platform/files/handle_table.h"
 #include "platform/last_error.h"
+#include "platform/serial/system_ports.h"
 
 std::array<std::string, kHighestPortNumber + 1> PortsFileEntries;
 
 namespace {
 
 constexpr char kDevicePrefix[] = "\\\\.\\";
-
-struct DefaultPortRange {
-  int firstPort;
-  const char* devicePrefix;
-};
-
-// Each range covers 32 consecutive port numbers.
-constexpr DefaultPortRange kDefaultPortRanges[] = {
-    {1, "/dev/ttyS"},
-    {33, "/dev/ttyUSB"},
-    {65, "/dev/ttyACM"},
-};
 
 std::array<PortOpener, kHighestPortNumber + 1> attachedPorts;
 std::array<std::string, kHighestPortNumber + 1> attachedPortNames;
@@ -36,7 +25,7 @@ bool IsPortNumber(int portNumber) {
 }
 
 std::unique_ptr<PortDevice> OpenPortsFileEntry(const std::string& entry) {
-  if (entry.front() == '/') {
+  if (IsDevicePath(entry)) {
     return OpenTtyPortDevice(entry);
   }
   const auto kind = portDeviceKinds.find(entry);
@@ -61,15 +50,6 @@ std::unique_ptr<PortDevice> OpenPortDevice(int portNumber) {
 }
 
 }  // namespace
-
-std::string DefaultPortDevicePath(int portNumber) {
-  for (const DefaultPortRange& range : kDefaultPortRanges) {
-    if (portNumber >= range.firstPort && portNumber < range.firstPort + 32) {
-      return range.devicePrefix + std::to_string(portNumber - range.firstPort);
-    }
-  }
-  return {};
-}
 
 bool IsDeviceName(LPCSTR fileName) {
   return std::strncmp(fileName, kDevicePrefix, sizeof kDevicePrefix - 1) == 0;

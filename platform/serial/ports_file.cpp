@@ -1,6 +1,7 @@
 // The ports file: one "COMn=/dev/path" or "COMn=<kind>" per line. Its values
 // are only ever opened as devices or looked up as kind names; nothing in it
 // is run or expanded.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,20 +10,9 @@
 
 #include "platform/log/event_log.h"
 #include "platform/serial/port_map.h"
+#include "platform/serial/system_ports.h"
 
 namespace {
-
-std::string DefaultPortsFilePath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') {
-    return std::string(config) + "/telvorant/ports";
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    return std::string(home) + "/.config/telvorant/ports";
-  }
-  return {};
-}
 
 std::string_view Trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n";
@@ -63,13 +53,13 @@ void ReportLine(const PortsLine& line, LogLevel level, const char* problem) {
 // it is kept, so that the port fails and says so, but the file's author hears
 // about it now.
 void WarnOfRelativeDevice(const PortsLine& line, int portNumber, const std::string& device) {
-  if (device.front() == '/' || IsPortDeviceKind(device)) {
+  if (IsDevicePath(device) || IsPortDeviceKind(device)) {
     return;
   }
   char problem[512];
   std::snprintf(problem, sizeof problem,
-                "COM%d=%.200s is not an absolute device path (such as /dev/%.200s)", portNumber,
-                device.c_str(), device.c_str());
+                "COM%d=%.200s is not an absolute device path (such as %s%.200s)", portNumber,
+                device.c_str(), kDevicePathExamplePrefix, device.c_str());
   ReportLine(line, LogLevel::kWarning, problem);
 }
 
@@ -87,7 +77,7 @@ const char* ApplyPortsLine(std::string_view line, int& portNumber) {
     return "the name before '=' is not a port COM1..COM127";
   }
   if (value.empty() || value.find('\0') != std::string_view::npos ||
-      (value.front() != '/' && !IsKindName(value))) {
+      (!IsDevicePath(value) && !IsKindName(value))) {
     return "the device is neither an absolute path nor a device kind";
   }
   PortsFileEntries[portNumber] = std::string(value);
@@ -103,7 +93,7 @@ bool LoadPortsFile(const std::string& path) {
   if (filePath.empty()) {
     return true;
   }
-  std::FILE* file = std::fopen(filePath.c_str(), "re");
+  std::FILE* file = std::fopen(filePath.c_str(), "rb");
   if (file == nullptr) {
     // No ports file at the usual place just means no overrides.
     if (path.empty() && errno == ENOENT) {
@@ -116,14 +106,19 @@ bool LoadPortsFile(const std::string& path) {
              reason);
     return false;
   }
+  std::string text;
+  char chunk[4096];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    text.append(chunk, got);
+  }
+  std::fclose(file);
   bool allGood = true;
-  char* buffer = nullptr;
-  size_t capacity = 0;
   int lineNumber = 0;
-  ssize_t length = 0;
-  while ((length = getline(&buffer, &capacity, file)) >= 0) {
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = Trimmed(std::string_view(text).substr(start, end - start));
+    start = end + 1;
     ++lineNumber;
-    const std::string_view line = Trimmed(std::string_view(buffer, static_cast<size_t>(length)));
     if (line.empty() || line.front() == '#') {
       continue;
     }
@@ -138,7 +133,5 @@ bool LoadPortsFile(const std::string& path) {
     LogEvent(LogLevel::kInfo, "ports", "COM%d is %s (ports file %s)", portNumber,
              PortsFileEntries[portNumber].c_str(), filePath.c_str());
   }
-  std::free(buffer);
-  std::fclose(file);
   return allGood;
 }

@@ -16,6 +16,8 @@
 #include "platform/last_error.h"
 #include "platform/log/event_log.h"
 #include "platform/serial/scripted_port_device.h"
+#include "tests/support/missing_device.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -250,10 +252,10 @@ TEST_F(BusPortTest, OpenByEmptyTextWithoutACardFailsAfterTheWholeScan) {
 // Each reason a named port does not open, as the status bar and the log give
 // it; a port that opens leaves no reason behind.
 TEST_F(BusPortTest, PortThatDoesNotOpenSaysWhy) {
-  char pattern[] = "/tmp/telvorant-ports-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
+  const std::string folder = MakeTemporaryFolder("telvorant-ports");
   DetachPortDevice(5);
-  std::ofstream(folder + "/ports") << "COM5=" << folder << "/ttyUSB0\n";
+  const std::string missing = MissingDevicePath(folder);
+  std::ofstream(folder + "/ports") << "COM5=" << missing << "\n";
   ASSERT_TRUE(LoadPortsFile(folder + "/ports"));
   const std::string log = folder + "/log";
   SetEventLogPath(log.c_str());
@@ -269,8 +271,8 @@ TEST_F(BusPortTest, PortThatDoesNotOpenSaysWhy) {
     std::string logged;
   };
   const Case cases[] = {
-      {"COM5", "COM5 (" + folder + "/ttyUSB0): no such device",
-       "warning port: COM5 (" + folder + "/ttyUSB0) not opened: No such file or directory"},
+      {"COM5", "COM5 (" + missing + "): no such device",
+       "warning port: COM5 (" + missing + ") not opened: " + MissingDeviceReason()},
       {"COM6", "COM6 (scripted card): permission denied (add your user to the dialout group)",
        "warning port: COM6 (scripted card) not opened: access denied"},
       {"COM7", "COM7 (scripted card): busy (used by another program)",
@@ -300,6 +302,7 @@ TEST_F(BusPortTest, PortThatDoesNotOpenSaysWhy) {
   }
   expected.push_back("info port: COM8 (scripted card) opened");
   EXPECT_EQ(lines, expected);
+  file.close();
   SetEventLogPath("-");
   std::filesystem::remove_all(folder);
 }

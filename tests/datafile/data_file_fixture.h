@@ -3,12 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/temporary_folder.h"
 
 inline std::string DataHeader(int channel, int year, int month, int day) {
   return "Canal N " + std::to_string(channel) +
@@ -34,10 +35,7 @@ inline std::string HoldRowLine(int elapsed, double uc, double uw, double current
 class DataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "telvorant-data-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTemporaryFolder("telvorant-data");
   }
 
   void TearDown() override { std::filesystem::remove_all(folder_); }

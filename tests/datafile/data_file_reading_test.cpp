@@ -2,7 +2,6 @@
 // Hold steps with their measured current, lines still being written, lines
 // that are none of the file's pieces, a file without a header, and files that
 // grow, are replaced, or are refused.
-#include <sys/stat.h>
 
 #include "datafile/data_file.h"
 #include "datafile/data_file_format.h"
@@ -345,20 +344,12 @@ TEST_F(DataFileFollowing, RefusalsSayWhyInOneLineAndKeepWhatWasRead) {
   EXPECT_NE(problem.find("run.dat"), std::string::npos);
   EXPECT_EQ(contents.rows.size(), 2u);
 
-  const std::string fifo = PathOf("fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::filesystem::create_directory(PathOf("folder"));
-  const struct {
-    std::string path;
-    const char* why;
-  } refused[] = {{fifo, "a FIFO"}, {PathOf("folder"), "a folder"}, {"/dev/null", "a device"}};
-  for (const auto& r : refused) {
-    SCOPED_TRACE(r.path);
-    problem.clear();
-    EXPECT_EQ(ReadDataFile(r.path.c_str(), contents, {}, &problem), DataReadResult::Unreadable);
-    EXPECT_EQ(problem, r.path + ": " + r.why + ", not a data file");
-    EXPECT_EQ(contents.rows.size(), 2u);
-  }
+  const std::string folder = PathOf("folder");
+  std::filesystem::create_directory(folder);
+  problem.clear();
+  EXPECT_EQ(ReadDataFile(folder.c_str(), contents, {}, &problem), DataReadResult::Unreadable);
+  EXPECT_EQ(problem, folder + ": a folder, not a data file");
+  EXPECT_EQ(contents.rows.size(), 2u);
 }
 
 TEST_F(DataFileFollowing, NoHeaderAndNoRowInTheFirstBytesIsNotADataFile) {

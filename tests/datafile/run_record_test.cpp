@@ -1,36 +1,12 @@
 // The run record's text: what is written reads back the same, a record from
-// elsewhere is read as far as it can be, times are exact UTC seconds, and a
-// writer killed at any moment leaves a whole record.
+// elsewhere is read as far as it can be, times are exact UTC seconds.
 #include "datafile/run_record.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <random>
+#include "tests/datafile/run_record_fixture.h"
 
 namespace {
-
-RunRecord FullRecord() {
-  RunRecord record;
-  record.telvorantVersion = "0.2.0";
-  record.station = "Lab A";
-  record.profile = "Lab A";
-  record.channel = 3;
-  record.dataFile = "/data/cell 03 \"x\".tlv";
-  record.startedAt = 1798871400;
-  record.program = "sample-rate 60\n1 charge current=500 upper=4200\n";
-  record.programChanges = {{1798875000, "sample-rate 30\n"}};
-  record.cell = {"NMC-0042", 2500.0, 45.5, "batch 7 \xC3\xA4"};
-  record.resumes = {{1798880000, 1234}};
-  record.cycle = 4;
-  record.step = 2;
-  record.endedAt = 1798890000;
-  record.endReason = "halted: Uw 4261 mV above the safety limit 4250 mV";
-  return record;
-}
 
 void ExpectSame(const RunRecord& a, const RunRecord& b) {
   EXPECT_EQ(RunRecordText(a), RunRecordText(b));
@@ -112,39 +88,6 @@ TEST(RunRecordTime, IsoUtcSecondsBothWays) {
     int64_t read = 0;
     EXPECT_FALSE(ParseUtcText(bad, read));
   }
-}
-
-TEST(RunRecordFile, KilledWriterLeavesAWholeRecordAndMissingIsNoProblem) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("telvorant_record_kill_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "cell.tlv.json").string();
-  RunRecord record;
-  std::string problem;
-  EXPECT_EQ(ReadRunRecord(path, record, &problem), RunRecordRead::Missing);
-
-  RunRecord small;
-  small.channel = 1;
-  RunRecord large = FullRecord();
-  large.program = std::string(200000, 'x');
-  ASSERT_TRUE(WriteRunRecord(path, small, &problem)) << problem;
-  std::mt19937 random(7);
-  for (int round = 0; round < 25; ++round) {
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-      std::string ignored;
-      for (int n = 0;; ++n) WriteRunRecord(path, n % 2 == 0 ? large : small, &ignored);
-    }
-    usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
-    kill(writer, SIGKILL);
-    waitpid(writer, nullptr, 0);
-    SCOPED_TRACE(round);
-    ASSERT_EQ(ReadRunRecord(path, record, &problem), RunRecordRead::Read) << problem;
-    EXPECT_TRUE(record.channel == 1 || record.channel == 3);
-    EXPECT_EQ(record.program.size(), record.channel == 3 ? 200000u : 0u);
-  }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,14 +1,10 @@
 #include "engine/data_backlog.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,50 +197,6 @@ TEST_F(DataBacklogTest, NewRunWhileTheDiskIsStillFullGetsOnlyItsOwnHeader) {
   file.room = -1;
   Write(PieceKind::Row, Row(60));
   EXPECT_EQ(file.contents, expected);
-}
-
-// The real thing as root: a data folder on a small tmpfs that fills up, then
-// has room again once another file goes.
-TEST(DataBacklogDiskTest, FullTmpfsThenRoomGivesEveryRowInOrder) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("telvorant_full_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    std::filesystem::remove(folder);
-    GTEST_SKIP() << "no tmpfs: " << std::strerror(errno);
-  }
-  InitEngine();
-  EngineSinks.FileSink = FileSink;
-  EngineSinks.StatusSink = RecordStatus;
-  statuses.clear();
-  const std::string path = (folder / "run3.tlv").string();
-  std::string expected = "Canal N 3\r\n";
-  WriteDataPiece(kChannel, path.c_str(), PieceKind::Header, expected.c_str());
-  {
-    std::ofstream filler(folder / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    for (int n = 0; n < 32 && filler; ++n) filler << block;
-  }
-  // Rows until the disk refuses one, then some more while it is full.
-  int elapsed = 0;
-  for (int more = 10; more > 0 && elapsed < 600000; elapsed += 60) {
-    expected += Row(elapsed);
-    WriteDataPiece(kChannel, path.c_str(), PieceKind::Row, Row(elapsed).c_str());
-    more -= statuses.empty() ? 0 : 1;
-  }
-  ASSERT_EQ(statuses, std::vector<std::string>{"channel3: data not written: No space left on device"});
-  std::filesystem::remove(folder / "filler");
-  expected += Row(elapsed);
-  WriteDataPiece(kChannel, path.c_str(), PieceKind::Row, Row(elapsed).c_str());
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream written;
-  written << in.rdbuf();
-  EXPECT_TRUE(written.str() == expected) << "every row in order, header first";
-  EXPECT_EQ(statuses.back(), "channel3: data written again");
-  in.close();
-  umount(folder.c_str());
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -86,6 +86,9 @@ TEST_F(FileSinkTest, WholePieceIsReportedWritten) {
 }
 
 TEST_F(FileSinkTest, PieceWhoseCloseFailsIsNotWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a data file is a handle of the system's, its close not the layer's";
+#endif
   UseFileClose(CloseReportingIoError);
   const FileSinkResult result = FileSink(path_.c_str(), true, "Canal N 1\r\n");
   UseFileClose(nullptr);

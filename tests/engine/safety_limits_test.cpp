@@ -146,8 +146,9 @@ std::vector<std::string> LogLinesWith(const std::string& log, const std::string&
 // A 600 s charge at a 60 s rate, serviced every second by the clock the
 // program reads; the system's clock is set while it runs.
 TEST_F(SafetyLimitTest, ClockSetBackOrForwardMidStepChangesNoRowAndNoStepEnd) {
-  const std::string log = std::filesystem::temp_directory_path() /
-                          ("telvorant-clock-" + std::to_string(getpid()) + ".log");
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("telvorant-clock-" + std::to_string(getpid()) + ".log"))
+                              .string();
   const struct {
     const char* name;
     std::vector<std::pair<int, long long>> settings;  // at, by milliseconds

@@ -274,8 +274,9 @@ std::vector<std::string> LogLinesWith(const std::string& log, const std::string&
 }
 
 TEST_F(StepExecutorTest, LinkLossAndReturnAreReportedOnceEach) {
-  const std::string log = std::filesystem::temp_directory_path() /
-                          ("telvorant-link-" + std::to_string(getpid()) + ".log");
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("telvorant-link-" + std::to_string(getpid()) + ".log"))
+                              .string();
   SetEventLogPath(log.c_str());
   SetStep(kChannel, 1, {StepKind::Idle, 0, "", "", ""});
   ASSERT_TRUE(Start());

@@ -17,6 +17,7 @@
 #include "platform/log/event_log.h"
 #include "settings/deleted_profiles.h"
 #include "tests/settings/settings_store_fixture.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -136,10 +137,11 @@ std::vector<BroughtFile> FilesAsPeopleBringThem() {
 
 TEST_F(ProfileTransferTest, FilesAsPeopleBringThemImportAndServeAsTheStore) {
   const std::string file = folder_ + "/brought.reg";
+  int stores = 0;
   for (const BroughtFile& brought : FilesAsPeopleBringThem()) {
     SCOPED_TRACE(brought.label);
-    std::filesystem::remove(storePath_);
-    SetRegistryStorePath(storePath_.c_str());
+    const std::string store = folder_ + "/store" + std::to_string(++stores) + ".reg";
+    SetRegistryStorePath(store.c_str());
     WriteTextFile(file, brought.bytes);
     const TransferReport report = ImportProfiles(file.c_str(), false);
     EXPECT_EQ(report.status, 0);
@@ -147,8 +149,9 @@ TEST_F(ProfileTransferTest, FilesAsPeopleBringThemImportAndServeAsTheStore) {
     EXPECT_EQ(report.output.size(), brought.listed.size());
     EXPECT_EQ(Listed(), brought.listed);
 
-    WriteTextFile(storePath_, brought.bytes);
-    SetRegistryStorePath(storePath_.c_str());
+    if (!kStoreIsAFile) continue;
+    WriteTextFile(store, brought.bytes);
+    SetRegistryStorePath(store.c_str());
     testing::internal::CaptureStderr();
     EXPECT_EQ(Listed(), brought.listed);
     testing::internal::GetCapturedStderr();
@@ -157,6 +160,7 @@ TEST_F(ProfileTransferTest, FilesAsPeopleBringThemImportAndServeAsTheStore) {
 }
 
 TEST_F(ProfileTransferTest, OtherSoftwaresKeysInTheStoreAreWrittenBack) {
+  if (!kStoreIsAFile) GTEST_SKIP() << "the store is the system's registry";
   WriteTextFile(storePath_, Regedit4("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\n\"Id\"=hex:01\n\n"
                                      "[HKEY_CURRENT_USER\\Software\\Other\\Caf\xE9]\n"
                                      "\"N\xE9\"=hex:02\n\n" + std::string(kProfiles)));
@@ -214,6 +218,7 @@ TEST_F(ProfileTransferTest, ImportMergesSkipsOrReplacesByNameWithFreeNumbers) {
 }
 
 TEST_F(ProfileTransferTest, ImportOfManyProfilesCostsEachLookupAndNumberOnce) {
+  if (!kStoreIsAFile) GTEST_SKIP() << "counts the operations of the layer's own store";
   // Registry operations, not time: the work of a lookup that runs through
   // every key, or of numbering that probes from 0000 each time, grows with
   // the square of the profiles.
@@ -286,6 +291,8 @@ TEST_F(ProfileTransferTest, ProfilesTheStoreCouldNotUseRefuseTheWholeFile) {
   EXPECT_EQ(Listed(), (std::vector<std::string>{"Lab Z", "Lab A", std::string(79, 'n')}));
 }
 
+// FIFOs and devices by their Linux names.
+#ifndef _WIN32
 TEST_F(ProfileTransferTest, TransferFilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
   SetText("0000", "", "Lab A");
   const std::string fifo = folder_ + "/fifo.reg";
@@ -317,8 +324,10 @@ TEST_F(ProfileTransferTest, TransferFilesThatAreNoRegularFileOrTooLargeAreRefuse
   alarm(0);
   EXPECT_EQ(Listed(), std::vector<std::string>{"Lab A"});
 }
+#endif
 
 TEST_F(ProfileTransferTest, ExportOntoTheStoreItselfIsRefused) {
+  if (!kStoreIsAFile) GTEST_SKIP() << "the store is the system's registry";
   WriteTextFile(storePath_, Regedit4("[HKEY_CURRENT_USER\\Software\\Other]\n\"Id\"=hex:01\n\n" +
                                      std::string(kProfiles)));
   SetRegistryStorePath(storePath_.c_str());
@@ -418,6 +427,7 @@ TEST_F(ProfileTransferTest, ImportThatCannotBeDoneSaysWhyInOneLine) {
     EXPECT_TRUE(lines[0].ends_with(c.line)) << lines[0];
   }
 
+  if (!kStoreIsAFile) return;
   WriteTextFile(folder_ + "/file", "");
   SetRegistryStorePath((folder_ + "/file/user.reg").c_str());
   testing::internal::CaptureStderr();
@@ -459,13 +469,18 @@ TEST_F(ProfileTransferTest, ExportsImportBackExactlyInBothForms) {
     EXPECT_EQ(exported.status, 0);
     EXPECT_EQ(exported.output.size(), 5u);
 
-    const std::string fresh = folder_ + "/fresh.reg";
-    std::filesystem::remove(fresh);
+    const std::string fresh =
+        folder_ + (form == RegeditForm::kVersion5 ? "/fresh5.reg" : "/fresh4.reg");
     SetRegistryStorePath(fresh.c_str());
     const TransferReport imported = ImportProfiles(file.c_str(), false);
     EXPECT_EQ(imported.status, 0);
     for (const std::string& line : imported.output) EXPECT_TRUE(line.starts_with("imported "));
-    EXPECT_EQ(FileText(fresh), StoreText());
+    const std::string again = folder_ + "/again.reg";
+    EXPECT_EQ(ExportProfiles(again.c_str(), {}, form).status, 0);
+    EXPECT_EQ(FileText(again), FileText(file));
+    if (kStoreIsAFile) {
+      EXPECT_EQ(FileText(fresh), StoreText());
+    }
   }
 }
 
@@ -492,17 +507,17 @@ class DeletedProfileTest : public SettingsStoreTest {
  protected:
   void SetUp() override {
     SettingsStoreTest::SetUp();
-    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* state = std::getenv(kStateHomeVariable);
     if (state != nullptr) oldState_ = state;
-    setenv("XDG_STATE_HOME", folder_.c_str(), 1);
+    SetEnvironment(kStateHomeVariable, folder_.c_str());
     SetEventLogPath((folder_ + "/events.log").c_str());
   }
   void TearDown() override {
     SetEventLogPath(nullptr);
     if (oldState_.empty()) {
-      unsetenv("XDG_STATE_HOME");
+      UnsetEnvironment(kStateHomeVariable);
     } else {
-      setenv("XDG_STATE_HOME", oldState_.c_str(), 1);
+      SetEnvironment(kStateHomeVariable, oldState_.c_str());
     }
     SettingsStoreTest::TearDown();
   }
@@ -514,7 +529,9 @@ TEST_F(DeletedProfileTest, DeletedProfileIsKeptLoggedAndComesBack) {
   SetRaw("0000", "ParamSetup1", REG_BINARY, std::string("60\0", 3));
   const std::string kept = KeepDeletedProfile("Lab/1");
   ASSERT_FALSE(kept.empty());
-  EXPECT_EQ(kept.rfind(folder_ + "/telvorant/deleted/Lab_1-", 0), 0u) << kept;
+  const std::string keptAs =
+      (std::filesystem::path(StateFolderBelow(folder_) + "/deleted") / "Lab_1-").string();
+  EXPECT_EQ(kept.rfind(keptAs, 0), 0u) << kept;
   EXPECT_TRUE(kept.ends_with(".reg"));
   EXPECT_TRUE(FileText(kept).starts_with("\xFF\xFE" + Utf16("Windows Registry Editor Version 5.00\r\n")));
   EXPECT_NE(FileText(folder_ + "/events.log").find("deleted profile \"Lab/1\" kept as " + kept),
@@ -529,6 +546,7 @@ TEST_F(DeletedProfileTest, DeletedProfileIsKeptLoggedAndComesBack) {
 }
 
 TEST_F(DeletedProfileTest, KeptCopyIsPrivateWhateverTheUmask) {
+  if (!kStoreIsAFile) GTEST_SKIP() << "POSIX modes; Windows' profile folder is the user's alone";
   SetText("0000", "", "Lab A");
   SetText("0000", "DataPath", "/home/lab/cells");
   const mode_t before = umask(022);
@@ -549,7 +567,7 @@ TEST_F(DeletedProfileTest, KeptCopyIsPrivateWhateverTheUmask) {
 }
 
 TEST_F(DeletedProfileTest, OnlyTheNewestFiftyAreKept) {
-  const std::filesystem::path folder = folder_ + "/telvorant/deleted";
+  const std::filesystem::path folder = StateFolderBelow(folder_) + "/deleted";
   std::filesystem::create_directories(folder);
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   for (int i = 0; i < 52; ++i) {

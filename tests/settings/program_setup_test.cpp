@@ -352,6 +352,7 @@ TEST_F(ProgramSetupTest, LoaderNeverReadsPastItsData) {
 }
 
 TEST_F(ProgramSetupTest, TwoProfilesWithProgramsAsTheyLookOnDisk) {
+  if (!kStoreIsAFile) GTEST_SKIP() << "the store is the system's registry";
   ProfileKeyPath keyPath{};
   ASSERT_TRUE(OpenOrCreateProfileKey("Lab A", keyPath));
   WriteProfileValues(keyPath.text, "Lab A", "2", "COM3", "/home/lab/data");

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,13 +12,21 @@
 #include "engine/channel_table.h"
 #include "platform/registry/registry.h"
 #include "settings/profile_store.h"
+#include "tests/support/temporary_folder.h"
+
+// On Windows the store is the system's registry (a key of the store's own),
+// not a REGEDIT4 file of the layer's; texts stored without the zero they end
+// in read back as the system converts them.
+#ifdef _WIN32
+inline constexpr bool kStoreIsAFile = false;
+#else
+inline constexpr bool kStoreIsAFile = true;
+#endif
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "telvorant-settings-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
+    folder_ = MakeTemporaryFolder("telvorant-settings");
     storePath_ = folder_ + "/user.reg";
     SetRegistryStorePath(storePath_.c_str());
     StartFresh();

@@ -295,6 +295,7 @@ TEST_F(SimBoardTest, CellAgesWithTheChargeMovedAndIsKeptAcrossARestart) {
   std::ifstream written(file);
   std::stringstream text;
   text << written.rdbuf();
+  written.close();
   EXPECT_NE(
       text.str().find("\ncell10 soc=0.500000000 capacity=2000.000000 polarisation=0.000000\n"),
       std::string::npos)

@@ -11,6 +11,7 @@
 
 #include "sim/station_simulator.h"
 #include "tests/sim/sim_card_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 using namespace card_test;
 
@@ -201,9 +202,8 @@ TEST_F(SimCardTest, SecondOpenFailsAndTheCardOutlivesThePort) {
 
 TEST_F(SimCardTest, PortsFileKindPutsTheSameCardBehindAnotherPort) {
   RegisterSimulatorPortKind();
-  char folder[] = "/tmp/telvorant-sim-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/ports";
+  const std::string folder = MakeTemporaryFolder("telvorant-sim");
+  const std::string path = folder + "/ports";
   std::ofstream(path) << "COM9=simulator\n";
   ASSERT_TRUE(LoadPortsFile(path));
   ASSERT_TRUE(WriteFrame(port_, kPlainRegister, 0x0909));

@@ -123,7 +123,6 @@ class StationQueueTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    SetSimLineCost(0);
     SetDeviceTreeRoot(nullptr);
     Gate.armed = false;
     Gate.opened.release(2);
@@ -299,19 +298,6 @@ TEST_F(StationQueueTest, ExitFinishesTheMeasurementUnderWayAndSwitchesEveryCurre
   EXPECT_EQ(BusPortHandle, INVALID_HANDLE_VALUE);
 }
 
-// A measurement of a slow port (1.7 s) outlasts the limit while its bus
-// moves on.
-TEST_F(StationQueueTest, ExitWaitsForAMeasurementLongerThanItsLimit) {
-  SetSimLineCost(100);
-  Start(StationMode::Thread, 1);
-  PostStart(1, 500.0);
-  TakeReportsUntil([this] { return Count("started 1 yes") == 1; });
-  EXPECT_TRUE(EndStation(1000));
-  SetSimLineCost(0);
-  EXPECT_FALSE(StationAbandoned());
-  EXPECT_EQ(SimBatteryState(1).currentMilliamps, 0.0);
-}
-
 TEST_F(StationQueueTest, ALineCallThatDoesNotReturnEndsTheExitAfterItsLimit) {
   Start(StationMode::Thread, 1);
   PostStart(1, 500.0);
@@ -320,8 +306,8 @@ TEST_F(StationQueueTest, ALineCallThatDoesNotReturnEndsTheExitAfterItsLimit) {
   HoldInALineCall();
   EXPECT_FALSE(EndStation(50));
   EXPECT_TRUE(StationAbandoned());
-  EXPECT_NE(LogText().find(" error exit: the station's bus has not moved for 0.05 s: a line "
-                           "call does not return; ending without it\n"),
+  EXPECT_NE(LogText().find(" error exit: the station did not end within 0.05 s: a line call "
+                           "does not return; ending without it\n"),
             std::string::npos)
       << LogText();
 

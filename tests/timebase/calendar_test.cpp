@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/clock/clock.h"
+#include "tests/support/utc_seconds.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(CalendarTest, EveryDayFrom1970To2100MatchesTheCLibrary) {
         fields.tm_year = year - 1900;
         fields.tm_mon = month - 1;
         fields.tm_mday = day;
-        const time_t midnight = timegm(&fields);
+        const time_t midnight = UtcSeconds(fields);
         if (fields.tm_mon != month - 1) {
           continue;  // past the month's end
         }

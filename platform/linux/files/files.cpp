@@ -107,6 +107,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
                    LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
                    DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
   if (fileName == nullptr || fileName[0] == '\0') {
+    SetLastErrorFromErrno(ENOENT);
     return INVALID_HANDLE_VALUE;
   }
   if (IsDeviceName(fileName)) {

@@ -1,5 +1,5 @@
-// The event log's file: opened for appending without blocking, rotated by
-// size, and given up quietly where it cannot be written.
+// Linux: the event log's file, opened for appending without blocking,
+// rotated by size, and given up quietly where it cannot be written.
 #include "platform/log/event_log.h"
 
 #include <fcntl.h>
@@ -12,17 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 
 #include "platform/files/folder_of.h"
 #include "platform/files/user_folders.h"
+#include "platform/log/log_line.h"
 
 namespace {
 
 constexpr off_t kRotateAtBytes = 1 << 20;
 constexpr int kOldFilesKept = 3;
-constexpr size_t kLineCapacity = 1024;
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
 constexpr char kDefaultProgram[] = "telvorant";
@@ -82,35 +81,10 @@ int OpenLogFile() {
 
 std::string OldFileName(int number) { return logPath + "." + std::to_string(number); }
 
-const char* LevelWord(LogLevel level) {
-  switch (level) {
-    case LogLevel::kWarning: return "warning";
-    case LogLevel::kError: return "error";
-    case LogLevel::kInfo: break;
-  }
-  return "info";
-}
-
-size_t FormatTimeAndLevel(char* line, LogLevel level, const char* part) {
-  const time_t now = std::time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  const size_t length = std::strftime(line, kLineCapacity, "%Y-%m-%dT%H:%M:%S", &local);
-  const int more = std::snprintf(line + length, kLineCapacity - length, " %s %s: ",
-                                 LevelWord(level), part);
-  return length + static_cast<size_t>(more > 0 ? more : 0);
-}
-
 // The line of `format` and its arguments, written whole; under logLock.
 void WriteLine(LogLevel level, const char* part, const char* format, va_list arguments) {
-  char line[kLineCapacity];
-  size_t length = std::min(FormatTimeAndLevel(line, level, part), kLineCapacity - 2);
-  const int written = std::vsnprintf(line + length, kLineCapacity - 1 - length, format, arguments);
-  if (written > 0) length = std::min(length + static_cast<size_t>(written), kLineCapacity - 2);
-  for (size_t index = 0; index < length; ++index) {
-    if (line[index] == '\n' || line[index] == '\r') line[index] = ' ';
-  }
-  line[length++] = '\n';
+  char line[kLogLineCapacity];
+  const size_t length = FormatLogLine(line, level, part, format, arguments);
   // One write, so that lines of two processes sharing the file never mix;
   // a full pipe or disk drops the line rather than wait.
   if (write(logFd, line, length) < 0 && errno != EAGAIN) {
@@ -118,8 +92,7 @@ void WriteLine(LogLevel level, const char* part, const char* format, va_list arg
   }
 }
 
-__attribute__((format(printf, 3, 4))) void WriteLineOf(LogLevel level, const char* part,
-                                                       const char* format, ...) {
+TELVORANT_PRINTF(3, 4) void WriteLineOf(LogLevel level, const char* part, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   WriteLine(level, part, format, arguments);

@@ -42,4 +42,5 @@ struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 // printf-style checking of the layer's own formatting functions.
-#define TELVORANT_PRINTF(format, first) __attribute__((format(printf, format, first)))
+#define TELVORANT_PRINTF(formatIndex, firstIndex) \
+  __attribute__((format(printf, formatIndex, firstIndex)))
