@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -34,11 +37,14 @@ void RemoveStaleHomes(const std::filesystem::path& base) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(kHomePrefix)) continue;
     const long pid = std::strtol(name.c_str() + sizeof kHomePrefix - 1, nullptr, 10);
-#ifndef _WIN32
-    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-      std::filesystem::remove_all(entry.path(), error);
-    }
+#ifdef _WIN32
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    const bool gone = pid > 0 && process == nullptr && GetLastError() == ERROR_INVALID_PARAMETER;
+    if (process != nullptr) CloseHandle(process);
+#else
+    const bool gone = pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 #endif
+    if (gone) std::filesystem::remove_all(entry.path(), error);
   }
 }
 
