@@ -177,16 +177,32 @@ TransferReport Failed(std::string line) {
   return TransferReport{1, {}, {"telvorant: " + std::move(line)}};
 }
 
-std::string ReplacedNote(const RegeditReading& reading, const KeyPath& profilePath) {
-  size_t count = 0;
+struct CaseLess {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return CompareWithoutCase(a, b) < 0;
+  }
+};
+
+// Characters that became '?', per profile subkey of the file, counted in one
+// pass over the reading.
+using ReplacedCounts = std::map<std::string, size_t, CaseLess>;
+
+ReplacedCounts ReplacedPerProfile(const RegeditReading& reading, const KeyPath& rootPath) {
+  ReplacedCounts counts;
   for (const ReplacedCharacters& replaced : reading.replaced) {
-    const bool inProfile = replaced.key.size() >= profilePath.size() &&
-                           std::equal(profilePath.begin(), profilePath.end(), replaced.key.begin(),
+    const bool inProfile = replaced.key.size() > rootPath.size() &&
+                           std::equal(rootPath.begin(), rootPath.end(), replaced.key.begin(),
                                       [](const std::string& a, const std::string& b) {
                                         return SameWithoutCase(a, b);
                                       });
-    if (inProfile) count += replaced.count;
+    if (inProfile) counts[replaced.key[rootPath.size()]] += replaced.count;
   }
+  return counts;
+}
+
+std::string ReplacedNote(const ReplacedCounts& counts, const std::string& subkey) {
+  const auto found = counts.find(subkey);
+  const size_t count = found == counts.end() ? 0 : found->second;
   if (count == 0) return {};
   return " (" + std::to_string(count) + (count == 1 ? " character" : " characters") +
          " with no single-byte form became ?)";
@@ -238,9 +254,8 @@ std::string KeyPathOf(const std::string& subkey) {
 }
 
 // One profile of the file into the store; its line for the report.
-std::string ImportProfile(RegistryKey profile, const KeyPath& profilePath,
-                          const RegeditReading& reading, bool replace, ImportTarget& target,
-                          size_t& imported) {
+std::string ImportProfile(RegistryKey profile, const ReplacedCounts& replaced, bool replace,
+                          ImportTarget& target, size_t& imported) {
   const std::string name = ProfileNameOf(profile);
   if (name.empty()) return "skipped key " + profile.name + ": it holds no profile name";
   const auto found = target.subkeyOfName.find(name);
@@ -263,7 +278,7 @@ std::string ImportProfile(RegistryKey profile, const KeyPath& profilePath,
   LeaveOutRunStates(profile);
   WriteKeyTree(keyPath, profile);
   ++imported;
-  return (exists ? "replaced " : "imported ") + Shown(name) + ReplacedNote(reading, profilePath);
+  return (exists ? "replaced " : "imported ") + Shown(name) + ReplacedNote(replaced, profile.name);
 }
 
 }  // namespace
@@ -343,12 +358,10 @@ TransferReport ImportProfiles(const char* file, bool replace) {
   BeginRegistryBatch();
   ImportTarget target;
   target.ReadStore();
+  const ReplacedCounts replaced = ReplacedPerProfile(reading, rootPath);
   for (const RegistryKey& profile : profiles) {
     if (!IsProfileSubkey(profile.name)) continue;
-    KeyPath profilePath = rootPath;
-    profilePath.push_back(profile.name);
-    report.output.push_back(
-        ImportProfile(profile, profilePath, reading, replace, target, imported));
+    report.output.push_back(ImportProfile(profile, replaced, replace, target, imported));
   }
   if (EndRegistryBatch() != ERROR_SUCCESS) {
     return Failed(std::string("the registry store cannot be written; nothing was imported from ") +

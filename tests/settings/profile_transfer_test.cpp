@@ -396,11 +396,19 @@ TEST_F(ProfileTransferTest, CharacterWithNoByteBecomesAQuestionMarkAndTheLineSay
                           Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
                                 "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0000]\r\n"
                                 "@=\"Lab ") +
-                          std::string("\xA9\x03", 2) + Utf16("\"\r\n"));
+                          std::string("\xA9\x03", 2) +
+                          Utf16("\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0001]\r\n"
+                                "@=\"Lab B\"\r\n\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Brondel\\Telvorant\\0002]\r\n"
+                                "@=\"Lab C\"\r\n\"Notes\"=\"") +
+                          std::string("\x03\x26\x04\x26", 4) + Utf16("\"\r\n"));
   const TransferReport report = ImportProfiles(file.c_str(), false);
-  EXPECT_EQ(report.output, (std::vector<std::string>{
-                               "imported \"Lab ?\" (1 character with no single-byte form became ?)"}));
-  EXPECT_EQ(Listed(), std::vector<std::string>{"Lab ?"});
+  EXPECT_EQ(report.output,
+            (std::vector<std::string>{
+                "imported \"Lab ?\" (1 character with no single-byte form became ?)",
+                "imported \"Lab B\"",
+                "imported \"Lab C\" (2 characters with no single-byte form became ?)"}));
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Lab ?", "Lab B", "Lab C"}));
 }
 
 TEST_F(ProfileTransferTest, ImportThatCannotBeDoneSaysWhyInOneLine) {
