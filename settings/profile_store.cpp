@@ -109,10 +109,12 @@ void CopyText(char* field, const char* text, size_t length) {
   field[length] = '\0';
 }
 
-void ReadEditorText(HKEY key, const char* valueName, ProfileText& text) {
-  char buffer[kEditorTextCapacity];
+// Texts longer than `capacity` (its zero included) are not read.
+void ReadEditorText(HKEY key, const char* valueName, ProfileText& text,
+                    DWORD capacity = kEditorTextCapacity) {
+  char buffer[kDataPathCapacity];
   DWORD size = 0;
-  text.present = QueryValue(key, valueName, buffer, sizeof buffer, size);
+  text.present = QueryValue(key, valueName, buffer, capacity, size);
   CopyText(text.text, buffer, text.present ? strnlen(buffer, size) : 0);
 }
 
@@ -140,7 +142,7 @@ void ReadPortText(HKEY key) {
   CopyText(ProfileSettings.portText, text, read ? TextLength(size) : 0);
 }
 
-// The data up to their first zero, cut to 259 characters so that the path
+// The data up to their first zero, cut to 4095 characters so that the path
 // always ends in a zero.
 void ReadDataPath(HKEY key) {
   ProfileSettings.dataPath[0] = '\0';
@@ -247,7 +249,7 @@ ProfileValues ReadProfileValues(const char* name) {
   ReadEditorText(key, "", values.name);
   ReadEditorText(key, "Channels", values.channels);
   ReadEditorText(key, "Port", values.port);
-  ReadEditorText(key, "DataPath", values.dataPath);
+  ReadEditorText(key, "DataPath", values.dataPath, kDataPathCapacity);
   RegCloseKey(key);
   return values;
 }

@@ -19,7 +19,8 @@ inline constexpr DWORD kLookupNameCapacity = 280;
 inline constexpr DWORD kListedNameCapacity = 80;
 inline constexpr DWORD kEditorTextCapacity = 280;
 inline constexpr DWORD kChannelsPortCapacity = 255;
-inline constexpr DWORD kDataPathCapacity = 260;
+// A data folder as long as a data file's path may be, its zero included.
+inline constexpr DWORD kDataPathCapacity = 4096;
 
 // Characters of a profile name that take part in matching.
 inline constexpr size_t kMatchedNameLength = 255;
@@ -46,10 +47,10 @@ struct ProfileName {
 };
 
 // One of the profile editor's texts; `present` is false when it could not be
-// read.
+// read. Room for the longest of them, the data folder.
 struct ProfileText {
   bool present;
-  char text[kEditorTextCapacity + 1];
+  char text[kDataPathCapacity];
 };
 
 struct ProfileValues {

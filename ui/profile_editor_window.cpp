@@ -44,6 +44,7 @@ constexpr char kLongNameMessage[] = "The profile name may have at most 79 charac
 constexpr char kBadChannelsMessage[] = "Enter correct number of channels";
 constexpr char kNoCardMessage[] = "TQ-Inteface card not detected";
 constexpr char kBrowsePrompt[] = "Choose DATA folder";
+constexpr char kLongFolderMessage[] = "The folder's path is longer than 4095 bytes";
 
 constexpr UINT kHighestChannelCount = 10;
 // Room for a profile name of 79 characters and one more, which tells a name
@@ -79,9 +80,12 @@ void BrowseForDataFolder(HWND window) {
   if (folder == nullptr) {
     return;
   }
-  char path[MAX_PATH];
+  char path[kShellPathCapacity];
   if (SHGetPathFromIDList(folder, path)) {
     SetDlgItemTextA(window, kEditorDataPathFieldId, path);
+  } else if (displayName[0] != '\0') {
+    // A folder with a name but no path the program can keep.
+    MessageBoxA(window, kLongFolderMessage, kErrorTitle, kWarning);
   }
   CoTaskMemFree(folder);
 }
@@ -136,7 +140,7 @@ void SaveProfile(HWND window) {
   }
   char channels[kTextFieldCapacity];
   char port[kTextFieldCapacity];
-  char dataPath[kTextFieldCapacity];
+  char dataPath[kDataPathCapacity];
   GetDlgItemTextA(window, kEditorChannelsFieldId, channels, sizeof channels);
   GetDlgItemTextA(window, kEditorPortFieldId, port, sizeof port);
   GetDlgItemTextA(window, kEditorDataPathFieldId, dataPath, sizeof dataPath);

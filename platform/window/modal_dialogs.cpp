@@ -337,10 +337,11 @@ BOOL SHGetPathFromIDListA(LPCITEMIDLIST item, LPSTR path) {
   path[0] = '\0';
   for (const auto& result : BrowseResults) {
     if (result.get() == item) {
-      if (!result->hasPath || result->path.size() >= static_cast<std::size_t>(MAX_PATH)) {
+      if (!result->hasPath ||
+          result->path.size() >= static_cast<std::size_t>(kShellPathCapacity)) {
         return FALSE;
       }
-      CopyText(result->path, path, MAX_PATH);
+      CopyText(result->path, path, kShellPathCapacity);
       return TRUE;
     }
   }

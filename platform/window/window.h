@@ -556,6 +556,9 @@ inline constexpr int IDNO = 7;
 // The room for one path, terminator included: the path buffers the dialogs
 // and the folder browser fill.
 inline constexpr int MAX_PATH = 260;
+// The room SHGetPathFromIDListA's buffer must have on this layer, terminator
+// included: the system's own path limit (on Windows itself, MAX_PATH).
+inline constexpr int kShellPathCapacity = 4096;
 
 inline constexpr DWORD OFN_READONLY = 0x00000001;
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;

@@ -167,7 +167,8 @@ TEST_F(ProfileStoreTest, SubkeyNameOf80CharactersEndsTheEnumeration) {
 TEST_F(ProfileStoreTest, EditorTextsAreReadUpToTheirFirstZeroOrAbsent) {
   SetText("0000", "", "Lab A");
   SetRaw("0000", "Channels", REG_BINARY, std::string("4\0junk", 6));
-  SetText("0000", "DataPath", std::string(280, 'd'));
+  // A data folder has the room of a data file's path, 4095 characters.
+  SetText("0000", "DataPath", std::string(4096, 'd'));
 
   const ProfileValues values = ReadProfileValues("Lab A");
   EXPECT_TRUE(values.name.present);
@@ -284,11 +285,11 @@ TEST_F(ProfileSettingsTest, PortAndDataPathAreReadWithinTheirCapacities) {
   const std::vector<Case> cases = {
       {"missing", "", "", "", ""},
       {"plain", std::string("COM3\0", 5), std::string("/data\0", 6), "COM3", "/data"},
-      {"longest", std::string(254, 'p') + '\0', std::string(259, 'd') + '\0',
-       std::string(254, 'p'), std::string(259, 'd')},
-      {"too long", std::string(255, 'p') + '\0', std::string(260, 'd') + '\0', "", ""},
+      {"longest", std::string(254, 'p') + '\0', std::string(4095, 'd') + '\0',
+       std::string(254, 'p'), std::string(4095, 'd')},
+      {"too long", std::string(255, 'p') + '\0', std::string(4096, 'd') + '\0', "", ""},
       {"without zero", "COM3", "/data", "COM", "/data"},
-      {"path filling its capacity", "", std::string(260, 'd'), "", std::string(259, 'd')},
+      {"path filling its capacity", "", std::string(4096, 'd'), "", std::string(4095, 'd')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
