@@ -113,20 +113,35 @@ TEST_F(RunTickTest, StartGoesOnWithThePassFromTheStartedChannel) {
   EXPECT_EQ(ServicedChannels(), (std::vector<int>{2, 3, 4, 5, 6, 1, 2}));
 }
 
+// At its Stop step, or on a safety limit (a step may last 30 s at most):
+// the status bar says which, and why.
 TEST_F(RunTickTest, HaltGivesTheStartButtonBackAndSaysSo) {
-  OpenTestMainWindow(3);
-  ProfileSettings.channelCount = 3;
-  SetStep(3, 1, {StepKind::Idle, 0, "", "", "1"});
-  Channels[3].sampleRate = 1;
-  ASSERT_TRUE(StartChannel(3, "run3", kStartSeconds));
-  SendMessageA(StartButton(3), BM_SETSTATE, TRUE, 0);
-  EnableWindow(StartButton(3), FALSE);
-  while (Channels[3].running) {
-    Tick();
+  const struct {
+    const char* stepTime;
+    double safetyTime;
+    const char* status;
+  } cases[] = {
+      {"1", 0, "channel3 halted"},
+      {"", 30, "channel3 halted: step time 31 s above the safety limit 30 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    OpenTestMainWindow(3);
+    ProfileSettings.channelCount = 3;
+    SetStep(3, 1, {StepKind::Idle, 0, "", "", c.stepTime});
+    Channels[3].safety = SafetyLimits{};
+    Channels[3].safety.time = c.safetyTime;
+    Channels[3].sampleRate = 1;
+    ASSERT_TRUE(StartChannel(3, "run3", EpochSecondsNow()));
+    SendMessageA(StartButton(3), BM_SETSTATE, TRUE, 0);
+    EnableWindow(StartButton(3), FALSE);
+    while (Channels[3].running) {
+      Tick();
+    }
+    EXPECT_FALSE(ControlPushed(StartButton(3)));
+    EXPECT_TRUE(ControlEnabled(StartButton(3)));
+    EXPECT_EQ(StatusPart(2), c.status);
   }
-  EXPECT_FALSE(ControlPushed(StartButton(3)));
-  EXPECT_TRUE(ControlEnabled(StartButton(3)));
-  EXPECT_EQ(StatusPart(2), "channel3 halted");
 }
 
 TEST_F(RunTickTest, TicksWhileTheLinkIsDownStillMoveThePassOn) {
