@@ -159,7 +159,10 @@ void Send(Way& way) {
       continue;
     }
     if (!way.stopping && next->due > Clock::now()) {
-      way.wake.wait_until(lock, next->due);
+      // A copy: the wait lets go of the lock, and a notice raised meanwhile
+      // may move the pending ones.
+      const Clock::time_point due = next->due;
+      way.wake.wait_until(lock, due);
       continue;
     }
     Pending tried = std::move(*next);
