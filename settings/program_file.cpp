@@ -431,7 +431,12 @@ void AppendStep(std::string& out, int16_t step, const ProgramStep& source) {
   for (const KeyRule& rule : kStepKeys) {
     const std::string text = PrintedText(StepText(source, rule.key));
     if (!KeyApplies(rule.key, source.kind) || text.empty()) continue;
-    keys += " " + std::string(rule.name) + "=" + text;
+    // Piece by piece: GCC 12 at -O3 takes a literal plus a temporary
+    // string for an overlapping copy (a false -Wrestrict).
+    keys += ' ';
+    keys += rule.name;
+    keys += '=';
+    keys += text;
   }
   if (!keys.empty()) {
     line.append(static_cast<size_t>(kKindColumn) - std::strlen(word), ' ');
@@ -444,7 +449,11 @@ void AppendSafety(std::string& out, const SafetyLimits& safety) {
   std::string keys;
   for (const SafetyRule& rule : kSafetyKeys) {
     const std::string text = PrintedText(SafetyText(safety, rule.field));
-    if (!text.empty()) keys += " " + std::string(rule.name) + "=" + text;
+    if (text.empty()) continue;
+    keys += ' ';
+    keys += rule.name;
+    keys += '=';
+    keys += text;
   }
   if (!keys.empty()) out += "safety" + keys + "\n";
 }

@@ -50,7 +50,12 @@ std::string ChannelList() {
     while (last < kChannelCount && !Failing.why[last + 1].empty()) ++last;
     if (!list.empty()) list += ", ";
     list += std::to_string(channel);
-    if (last > channel) list += "-" + std::to_string(last);
+    // Piece by piece: GCC 12 at -O3 takes a literal plus a temporary string
+    // for an overlapping copy (a false -Wrestrict).
+    if (last > channel) {
+      list += '-';
+      list += std::to_string(last);
+    }
     channel = last;
   }
   return list;

@@ -106,7 +106,10 @@ bool WriteRows(const std::string& path, const DataFileContents& contents, const 
   std::string heading;
   for (const ColumnName& name : kColumns) {
     if (Shown(name.column, record)) {
-      heading += (heading.empty() ? "" : ",") + std::string(name.label);
+      // Piece by piece: GCC 12 at -O3 takes a literal plus a temporary
+      // string for an overlapping copy (a false -Wrestrict).
+      if (!heading.empty()) heading += ',';
+      heading += name.label;
     }
   }
   csv.Append(heading + "\n");
