@@ -1,8 +1,8 @@
 // The pieces of a run's data file, each one FileSink call: the header (channel
 // line, three fixed lines, the local date), cycle lines, step lines and sample
-// rows; a Hold step's line gives its held voltage and its rows the measured
-// current as a fourth field. Every line ends with CR LF; the external viewer reads the format byte
-// for byte.
+// rows; a Hold step's line gives its held voltage and its rows the mean
+// current since the row before as a fourth field. Every line ends with CR LF;
+// the external viewer reads the format byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,8 @@ SinkText StepLine(StepKind kind, double current);
 SinkText HoldLine(double heldVoltage);
 // Elapsed seconds as I9, Uc and Uw as F8.2.
 SinkText DataRow(int32_t elapsedSeconds, double uc, double uw);
-// A Hold step's row: the data row with the measured current in mA as F8.2
-// after Uw.
+// A Hold step's row: the data row with the current in mA (the mean since the
+// row before) as F8.2 after Uw.
 SinkText HoldRow(int32_t elapsedSeconds, double uc, double uw, double current);
 // What a resume needs of the end of the data file at `path`.
 struct DataFileEnd {

@@ -2,7 +2,9 @@
 // a new cycle, the beginning of a step, the service of the step in force and
 // the advance to the next step; a step that ends moves on within the same
 // service. A Hold step's current is the one its controller set after the
-// last measurement, and the step ends on the measured current, not on Uw.
+// last measurement, and the step ends on the measured current, not on Uw;
+// its rows give the mean current since the row before, from the charge
+// counted at every service.
 #include "engine/step_executor.h"
 
 #include <cmath>
