@@ -43,17 +43,11 @@ void TakeWord(const std::string& name, const std::string& value,
               NumberedArray<ProgramStep, kStepCount>& steps, SafetyLimits& safety) {
   if (value.size() > static_cast<size_t>(kStepTextCapacity)) return;
   if (const int16_t step = StepOfName(name, kChargeName); step != 0) {
-    ProgramStep& target = steps[step];
-    if (ValidateChargeEnd(target, false, target.kind, value.c_str())) {
-      ValidateChargeEnd(target, true, target.kind, value.c_str());
-    }
+    ValidateChargeEnd(steps[step], true, steps[step].kind, value.c_str());
     return;
   }
   if (const int16_t step = StepOfName(name, kCountName); step != 0) {
-    ProgramStep& target = steps[step];
-    if (ValidateCycleCount(target, false, target.kind, value.c_str())) {
-      ValidateCycleCount(target, true, target.kind, value.c_str());
-    }
+    ValidateCycleCount(steps[step], true, steps[step].kind, value.c_str());
     return;
   }
   for (const SafetyName& entry : kSafetyNames) {
