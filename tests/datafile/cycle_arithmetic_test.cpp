@@ -123,6 +123,20 @@ TEST(CycleArithmetic, RowsOutOfTimeOrderAreABreakNotNegativeCharge) {
   EXPECT_NEAR(summary.steps[0].capacity.chargeMah, 120.0, 1e-9);
 }
 
+// The service that ends a step between samples writes its row off the
+// schedule, here 5 s after the last due one: the sample period stays 600 s
+// and no interval of the run is taken for a gap.
+TEST(CycleArithmetic, RowOfAStepEndedBetweenSamplesLeavesTheSamplePeriod) {
+  const DataFileSummary summary = SummariseDataFile(
+      Parsed("charge 3600.00\r\n" + DataRowLine(0, 1, 2) + DataRowLine(600, 1, 2) +
+             DataRowLine(1200, 1, 2) + DataRowLine(1205, 1, 2) + "discharge-3600.00\r\n" +
+             DataRowLine(1205, 1, 2) + DataRowLine(1805, 1, 2) + DataRowLine(2405, 1, 2)));
+  EXPECT_EQ(summary.samplePeriodSeconds, 600.0);
+  EXPECT_EQ(summary.gaps, 0);
+  EXPECT_NEAR(summary.steps[0].capacity.chargeMah, 1205.0, 1e-9);
+  EXPECT_NEAR(summary.steps[1].capacity.dischargeMah, 1200.0, 1e-9);
+}
+
 TEST(CycleArithmetic, GapNeedsMoreThanThreeSamplePeriods) {
   for (const auto& [late, gap] : {std::pair{180, false}, std::pair{181, true}}) {
     SCOPED_TRACE(late);
