@@ -9,6 +9,7 @@
 #include "engine/channel_table.h"
 #include "engine/data_backlog.h"
 #include "notify/notices.h"
+#include "platform/clock/system_clock.h"
 #include "platform/clock/clock.h"
 #include "platform/window/window.h"
 #include "settings/profile_store.h"
@@ -44,7 +45,7 @@ std::string ChannelWords(int16_t channel) {
 
 std::string ClockText(std::time_t when) {
   struct tm local {};
-  localtime_r(&when, &local);
+  LocalFields(when, local);
   char text[16];
   std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;

@@ -1,5 +1,6 @@
-// Windows: the user's state folder is %LOCALAPPDATA%\Telvorant; folders made
-// there inherit the profile's access, which is the user's alone.
+// Windows: the user's state folder is %LOCALAPPDATA%\Telvorant, the
+// configuration folder %APPDATA%\Telvorant; folders made there inherit the
+// profile's access, which is the user's alone.
 #include "platform/files/user_folders.h"
 
 #include <cerrno>
@@ -34,4 +35,10 @@ std::string TelvorantStateFolder() {
   const char* local = std::getenv("LOCALAPPDATA");
   if (local == nullptr || local[0] == '\0') return {};
   return std::string(local) + "\\Telvorant";
+}
+
+std::string TelvorantConfigFolder() {
+  const char* roaming = std::getenv("APPDATA");
+  if (roaming == nullptr || roaming[0] == '\0') return {};
+  return std::string(roaming) + "\\Telvorant";
 }
