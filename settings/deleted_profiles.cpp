@@ -24,12 +24,19 @@ namespace {
 constexpr char kLogPart[] = "profiles";
 constexpr size_t kLongestNameInFileName = 80;
 
-// The name as a file name: UTF-8, without "/", control characters or a
+// What Windows refuses in a file name, replaced on Linux too so that a copy
+// keeps its name when the folder moves from one system to the other.
+constexpr char kRefusedInFileNames[] = "\\/:*?\"<>|";
+
+// The name as a file name: UTF-8, without those, control characters or a
 // leading dot.
 std::string FileNameOf(const char* name) {
   std::string text(name, strnlen(name, kLongestNameInFileName));
   for (char& c : text) {
-    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (std::strchr(kRefusedInFileNames, c) != nullptr || static_cast<unsigned char>(c) < 0x20 ||
+        c == 0x7F) {
+      c = '_';
+    }
   }
   if (text.empty() || text[0] == '.') text.insert(text.begin(), '_');
   return Utf8FromCodePage(text.c_str());

@@ -553,6 +553,25 @@ TEST_F(DeletedProfileTest, DeletedProfileIsKeptLoggedAndComesBack) {
   EXPECT_EQ(RawValue("0000", "ParamSetup1"), std::string("60\0", 3));
 }
 
+TEST_F(DeletedProfileTest, KeptCopysNameHoldsNothingEitherSystemRefuses) {
+  const struct {
+    const char* profile;
+    const char* stem;
+  } cases[] = {
+      {"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+      {"tab\there\x7F", "tab_here_"},
+      {".lab", "_.lab"},
+  };
+  for (const auto& c : cases) {
+    SetText("0000", "", c.profile);
+    const std::filesystem::path kept = KeepDeletedProfile(c.profile);
+    ASSERT_FALSE(kept.empty()) << c.profile;
+    const std::string name = kept.filename().string();
+    EXPECT_EQ(name.substr(0, name.find('-')), c.stem) << c.profile;
+    EXPECT_TRUE(std::filesystem::exists(kept)) << c.profile;
+  }
+}
+
 TEST_F(DeletedProfileTest, KeptCopyIsPrivateWhateverTheUmask) {
   if (!kStoreIsAFile) GTEST_SKIP() << "POSIX modes; Windows' profile folder is the user's alone";
   SetText("0000", "", "Lab A");
