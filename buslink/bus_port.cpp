@@ -77,13 +77,14 @@ int16_t PendingBusPort = 0;
 struct ReasonText {
   LONG error;
   const char* text;
+  const char* hint = "";
 };
 
 constexpr ReasonText kOpenFailureReasons[] = {
     {ERROR_FILE_NOT_FOUND, "no such device"},
     {ERROR_PATH_NOT_FOUND, "no such device"},
     {ERROR_DEVICE_NOT_CONNECTED, "no such device"},
-    {ERROR_ACCESS_DENIED, "permission denied (add your user to the dialout group)"},
+    {ERROR_ACCESS_DENIED, "permission denied", kPortAccessHint},
     {ERROR_SHARING_VIOLATION, "busy (used by another program)"},
 };
 
@@ -159,13 +160,15 @@ bool PortOpenFailureText(PortText& text) {
     return false;
   }
   const char* reason = ErrorReason(LastOpenFailure.error, LastOpenFailure.systemError);
+  const char* hint = "";
   for (const ReasonText& known : kOpenFailureReasons) {
     if (static_cast<DWORD>(known.error) == LastOpenFailure.error) {
       reason = known.text;
+      hint = known.hint;
     }
   }
-  std::snprintf(text, sizeof text, "COM%d (%s): %s", LastOpenFailure.portNumber,
-                PortDeviceText(LastOpenFailure.portNumber).c_str(), reason);
+  std::snprintf(text, sizeof text, "COM%d (%s): %s%s", LastOpenFailure.portNumber,
+                PortDeviceText(LastOpenFailure.portNumber).c_str(), reason, hint);
   return true;
 }
 
