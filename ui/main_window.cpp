@@ -63,6 +63,9 @@ struct ViewerFailure {
   UINT result;  // WinExec's
   const char* message;
 };
+// Where the system has no viewer of ours, its absence is no fault to report.
+constexpr char kViewerNotInstalledText[] =
+    "plotan is not installed: the viewer runs on Linux for now";
 constexpr ViewerFailure kViewerFailures[] = {
     {kExecOutOfResources, "Out of Memory or Resources"},
     {kExecFileNotFound, "\"Plotan.exe\" not found"},
@@ -253,6 +256,11 @@ void ViewDataFile(HWND window, int16_t channel) {
   }
   const std::string commandLine = std::string(kViewerCommand) + path;
   const UINT result = WinExec(commandLine.c_str(), SW_SHOWDEFAULT);
+  if (result == kExecFileNotFound && !kViewerBuilt) {
+    SendDlgItemMessageA(window, kStatusBarId, SB_SETTEXTA, kStatusPartMessage,
+                        reinterpret_cast<LPARAM>(kViewerNotInstalledText));
+    return;
+  }
   for (const ViewerFailure& failure : kViewerFailures) {
     if (failure.result == result) {
       MessageBoxA(window, failure.message, commandLine.c_str(), MB_ICONERROR);

@@ -1,6 +1,7 @@
 // Starting another program (the data viewer) from a command line.
 #pragma once
 
+#include "system/programs.h"  // kViewerBuilt
 #include "win32/process.h"
 
 // WinExec's results; 31 and below are failures.
