@@ -382,4 +382,19 @@ TEST_F(ProfileEditorTest, BrowseTakesFoldersUpToTheLongestPathAndSaysSoPastIt) {
   EXPECT_EQ(StoredTexts("Deep"), (std::vector<std::string>{"Deep", "4", "COM1", kept}));
 }
 
+// A stored data folder longer than the other texts' room opens whole and a
+// Save writes it back unchanged.
+TEST_F(ProfileEditorTest, LongStoredDataFolderSurvivesOpenAndSave) {
+  for (const std::size_t length : {300, 4095}) {
+    SCOPED_TRACE(length);
+    const std::string path = "/" + std::string(length - 1, 'd');
+    StoreProfile("Deep", "4", "COM1", path.c_str());
+    Open("Deep");
+    EXPECT_EQ(Field(kEditorDataPathFieldId), path);
+    ASSERT_TRUE(Click(kEditorSaveButtonId));
+    EXPECT_FALSE(EditorOpen());
+    EXPECT_EQ(StoredTexts("Deep"), (std::vector<std::string>{"Deep", "4", "COM1", path}));
+  }
+}
+
 }  // namespace
