@@ -45,6 +45,12 @@ constexpr DWORD kLoadDialogFlags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EX
 constexpr DWORD kSaveDialogFlags =
     OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
 
+// A program file's path may be as long as a data file's, its zero included.
+constexpr DWORD kProgramFilePathCapacity = 4096;
+constexpr char kPathTooLongText[] =
+    "The program file's path is longer than 4095 bytes.\nChoose a file in a folder with a "
+    "shorter path.";
+
 constexpr char kInvalidEntryText[] = "Set valid parameter";
 constexpr char kInvalidEntryTitle[] = "Error";
 
@@ -242,8 +248,9 @@ void ShowProgram(HWND window, const ChannelProgram& program, bool markModified) 
   }
 }
 
-// The path of a program file the operator picks; false when cancelled.
-bool ChooseProgramFile(HWND window, bool save, char (&path)[MAX_PATH]) {
+// The path of a program file the operator picks; false when cancelled or
+// when the path was too long (which is then said).
+bool ChooseProgramFile(HWND window, bool save, char (&path)[kProgramFilePathCapacity]) {
   path[0] = '\0';
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -251,16 +258,22 @@ bool ChooseProgramFile(HWND window, bool save, char (&path)[MAX_PATH]) {
   dialog.lpstrFilter = kProgramFileFilter;
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = path;
-  dialog.nMaxFile = MAX_PATH;
+  dialog.nMaxFile = kProgramFilePathCapacity;
   dialog.Flags = save ? kSaveDialogFlags : kLoadDialogFlags;
   dialog.lpstrDefExt = kProgramFileExtension;
-  return (save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog)) != FALSE;
+  if ((save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog)) != FALSE) {
+    return true;
+  }
+  if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+    MessageBoxA(window, kPathTooLongText, kInvalidEntryTitle, MB_ICONWARNING);
+  }
+  return false;
 }
 
 // A file's program is shown as a copied one is: "Set" puts it in force. A
 // file with errors shows the first and changes nothing.
 void LoadProgramFile(HWND window) {
-  char path[MAX_PATH];
+  char path[kProgramFilePathCapacity];
   if (!ChooseProgramFile(window, false, path)) {
     return;
   }
@@ -279,7 +292,7 @@ void SaveProgramFile(HWND window) {
     ShowInvalidEntry(window, failingField);
     return;
   }
-  char path[MAX_PATH];
+  char path[kProgramFilePathCapacity];
   if (!ChooseProgramFile(window, true, path)) {
     return;
   }

@@ -25,6 +25,7 @@
 #include "settings/profile_store.h"
 #include "settings/program_setup.h"
 #include "sim/station_simulator.h"
+#include "tests/ui/deep_path.h"
 #include "tests/ui/program_state_fixture.h"
 #include "ui/cell_window.h"
 #include "ui/startup.h"
@@ -546,21 +547,6 @@ TEST_F(MainWindowTest, CellWindowAtStartGoesIntoTheRunRecord) {
   EXPECT_TRUE(IsWindowEnabled(window));
 }
 
-// A data file "run.tlv" in folders made below the data folder, its path
-// `length` bytes long.
-std::string DeepDataFilePath(const std::string& dataFolder, std::size_t length) {
-  std::string folder = dataFolder;
-  const std::string name = "/run.tlv";
-  while (folder.size() + name.size() < length) {
-    const std::size_t rest = length - folder.size() - name.size();
-    // Each part is a slash and a name of at most 200 bytes; none is left
-    // to be a slash alone.
-    const std::size_t part = rest > 201 ? (rest - 201 == 1 ? 199 : 201) : rest;
-    folder += "/" + std::string(part - 1, 'd');
-  }
-  return folder + name;
-}
-
 // Paths up to the 4,095 bytes a run's state keeps start their channel; a
 // longer one is refused with a message that says so, and its channel stays
 // ready.
@@ -578,7 +564,7 @@ TEST_F(MainWindowTest, LongDataFilePathsStartUpToTheLimitAndAreRefusedPastIt) {
   } cases[] = {{1, 300, true}, {2, 4095, true}, {3, 4096, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
-    const std::string path = DeepDataFilePath(dataFolder_, c.length);
+    const std::string path = DeepPath(dataFolder_, "run.tlv", c.length);
     ASSERT_EQ(path.size(), c.length);
     if (c.starts) {
       std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -19,6 +19,7 @@
 #include "settings/program_setup.h"
 #include "settings/step_parameters.h"
 #include "sim/station_simulator.h"
+#include "tests/ui/deep_path.h"
 #include "ui/shared_resources.h"
 #include "ui/window_record.h"
 
@@ -909,6 +910,61 @@ TEST_F(ProgramSetupWindowTest, ProgramFilesLoadIntoTheWindowAndSaveWhatItShows) 
   expected.replace(expected.find("count=20"), 8, "count=25");
   EXPECT_EQ(written, expected);
   EXPECT_EQ(Channels[2].steps[4].cycleCount, 20);
+  std::filesystem::remove_all(folder);
+}
+
+// Program files deeper than the system's old 260-byte limit load and save;
+// past the 4,095 bytes a data file may have, Load and Save say so and change
+// nothing.
+TEST_F(ProgramSetupWindowTest, LongProgramFilePathsWorkUpToTheLimitAndAreRefusedPastIt) {
+  const std::string folder = (std::filesystem::temp_directory_path() /
+                              ("setup-deep-" + std::to_string(getpid())))
+                                 .string();
+  const std::string program =
+      "sample-rate 30\n1 charge    current=700 upper=4200 charge=1800\n2 idle      time=10m\n";
+  const HWND window = Open(2);
+  for (const std::size_t length : {300, 4095}) {
+    SCOPED_TRACE(length);
+    const std::string loaded = DeepPath(folder, "load.txt", length);
+    ASSERT_EQ(loaded.size(), length);
+    std::filesystem::create_directories(std::filesystem::path(loaded).parent_path());
+    std::ofstream(loaded) << program;
+    Type(window, kSampleRateFieldId, "45");
+    ClearShownRecords();
+    AnswerNextOpenDialog(loaded.c_str());
+    Click(window, kLoadButtonId);
+    EXPECT_EQ(Text(window, kSampleRateFieldId), "30");
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+  }
+  const std::string saved = DeepPath(folder, "save.txt", 300);
+  AnswerNextSaveDialog(saved.c_str());
+  Click(window, kSaveButtonId);
+  std::ifstream file(saved, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
+            program);
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+
+  const std::string tooLong = DeepPath(folder, "load.txt", 4096);
+  Type(window, kSampleRateFieldId, "45");
+  for (const int button : {kLoadButtonId, kSaveButtonId}) {
+    SCOPED_TRACE(button);
+    ClearShownRecords();
+    if (button == kLoadButtonId) {
+      AnswerNextOpenDialog(tooLong.c_str());
+    } else {
+      AnswerNextSaveDialog(tooLong.c_str());
+    }
+    AnswerNextMessageBox(IDOK);
+    Click(window, button);
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
+    EXPECT_EQ(ShownMessageBoxes()[0].text,
+              "The program file's path is longer than 4095 bytes.\nChoose a file in a folder "
+              "with a shorter path.");
+    EXPECT_EQ(ShownMessageBoxes()[0].title, "Error");
+    EXPECT_EQ(Text(window, kSampleRateFieldId), "45");
+  }
+  EXPECT_EQ(PendingAnswers(), 0);
   std::filesystem::remove_all(folder);
 }
 
