@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "datafile/cycle_arithmetic.h"
 #include "datafile/data_file.h"
 #include "engine/data_file.h"
 #include "engine/engine_sinks.h"
@@ -285,10 +286,12 @@ bool ResumeChannel(int16_t channel, const RunStateRecord& state, int64_t now) {
   const RunMoments moments = MomentsOf(state, file, position, record.sampleRate);
   const int64_t wallNow = UtcOfEngineSeconds(now);
   // Behind the last moment in force, the clock cannot tell the outage: it
-  // counts as one sample period, so the file shows a gap.
+  // counts as one sample period more than the readers' gap, so plotan, the
+  // summary and the database break there instead of counting the unknown.
   const bool clockBehind = wallNow < moments.lastInForce;
-  const int64_t outage =
-      clockBehind ? std::max<int64_t>(record.sampleRate, 1) : wallNow - moments.lastInForce;
+  const int64_t outage = clockBehind ? static_cast<int64_t>(kGapSamplePeriods + 1) *
+                                           std::max<int64_t>(record.sampleRate, 1)
+                                     : wallNow - moments.lastInForce;
   const int64_t inForce = moments.lastInForce - moments.stepStart;
   record.running = true;
   record.phase = state.phase == static_cast<int64_t>(RunPhase::Advancing) && !position.moved

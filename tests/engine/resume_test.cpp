@@ -204,10 +204,11 @@ TEST_F(ResumeTest, FileCutBackAfterItsStateWasSavedIsResumedWhenItEndsAWholeRowS
 }
 
 // The PC's clock came back behind the run's last row: the time away is
-// unknown, so elapsed seconds go on one sample period after that row, and
-// the first service writes its row and tests the limits, which end the step
-// at once. The step keeps the 300 s it had in force.
-TEST_F(ResumeTest, ClockBehindTheLastRowLeavesAGapOfOnePeriodAndTestsAtTheFirstService) {
+// unknown, so elapsed seconds go on four sample periods after that row (a
+// gap to every reader of the file), and the first service writes its row
+// and tests the limits, which end the step at once. The step keeps the 300 s
+// it had in force.
+TEST_F(ResumeTest, ClockBehindTheLastRowLeavesAGapAndTestsAtTheFirstService) {
   SetStep(kChannel, 1, {StepKind::Discharge, -500, "3600", "", ""});
   SetStep(kChannel, 2, {StepKind::Idle, 0, "", "", ""});
   Start();
@@ -221,7 +222,7 @@ TEST_F(ResumeTest, ClockBehindTheLastRowLeavesAGapOfOnePeriodAndTestsAtTheFirstS
   EXPECT_EQ(InForceNow(), 300);
   EXPECT_EQ(Channels[kChannel].nextSampleTime, EpochSecondsNow());
   ServiceChannel(kChannel, EpochSecondsNow());
-  const std::vector<std::string> expected = {"row 360", "idle", "row 360"};
+  const std::vector<std::string> expected = {"row 540", "idle", "row 540"};
   EXPECT_EQ(BodyAfter("row 300"), expected);
 }
 
