@@ -4,6 +4,7 @@
 
 #include "platform/files/files.h"
 #include "platform/last_error.h"
+#include "platform/log/event_log.h"
 
 FileSinkResult FileSink(const char* fileName, bool create, const char* data) {
   const HANDLE file = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -38,4 +39,11 @@ bool FlushDataFile(const char* fileName) {
   const bool flushed = FlushFileBuffers(file) != FALSE;
   CloseHandle(file);
   return flushed;
+}
+
+void FlushDataFileBeforeItsState(int16_t channel, const char* fileName) {
+  if (!FlushDataFile(fileName)) {
+    LogEvent(LogLevel::kWarning, "run", "channel%d: data file %s not flushed to disk", channel,
+             fileName);
+  }
 }

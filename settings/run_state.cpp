@@ -180,7 +180,11 @@ void ClearRunState(const char* profileName, int16_t channel) {
 
 void StoreRunState(int16_t channel) {
   const bool running = Channels[channel].running;
-  KeepRunState(channel, running, RunStateOf(channel));
+  const RunStateRecord state = RunStateOf(channel);
+  if (running || state.haltLimit != 0) {
+    FlushDataFileBeforeItsState(channel, state.dataFileName);
+  }
+  KeepRunState(channel, running, state);
 }
 
 void KeepRunState(int16_t channel, bool running, const RunStateRecord& state) {
@@ -193,12 +197,6 @@ void KeepRunState(int16_t channel, bool running, const RunStateRecord& state) {
   if (!running && state.haltLimit == 0) {
     ClearRunState(ProfileSettings.name, channel);
     return;
-  }
-  // The rows the state counts reach the disk before it does, so a power cut
-  // never leaves a state ahead of its file.
-  if (!FlushDataFile(state.dataFileName)) {
-    LogEvent(LogLevel::kWarning, "run", "channel%d: data file %s not flushed to disk", channel,
-             state.dataFileName);
   }
   if (!WriteRunState(ProfileSettings.name, channel, state)) {
     LogEvent(LogLevel::kWarning, "run", "channel%d: run state not stored in profile \"%s\"",

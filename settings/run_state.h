@@ -32,6 +32,6 @@ void ClearRunState(const char* profileName, int16_t channel);
 // has stopped otherwise; nothing before a profile is loaded.
 void StoreRunState(int16_t channel);
 // The same for a state taken where the channel's record lives (the station's
-// thread): `state` while `running` or halted on a safety limit, removed when
-// neither.
+// thread, which has flushed the data file already): `state` while `running`
+// or halted on a safety limit, removed when neither.
 void KeepRunState(int16_t channel, bool running, const RunStateRecord& state);

@@ -78,6 +78,9 @@ void ReportRunState(int16_t channel) {
   }
   const bool running = Channels[channel].running;
   const RunStateRecord state = RunStateOf(channel);
+  if (running || state.haltLimit != 0) {
+    FlushDataFileBeforeItsState(channel, state.dataFileName);
+  }
   const KeepRunStateProc keep = KeepRunState;
   PostToWindows([keep, channel, running, state] { keep(channel, running, state); });
 }
