@@ -32,7 +32,9 @@ for library in libc6 libstdc++6 libfltk1.3 libpq5; do
   [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
     fail "Depends has no $library: $depends"
 done
-summary=$(field Description | head -n 1)
+# sed reads the whole text: head would end dpkg-deb early, a SIGPIPE that
+# pipefail takes for a failure.
+summary=$(field Description | sed -n 1p)
 [ -n "$summary" ] || fail "no description"
 [ "$(field Description | wc -l)" -gt 1 ] || fail "no long description"
 
