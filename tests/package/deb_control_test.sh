@@ -2,6 +2,8 @@
 # Builds the Debian package into FOLDER, as `cpack -G DEB` does from a
 # configured and built tree, and checks its control fields and contents.
 set -euo pipefail
+# A command that fails under set -e names itself instead of ending in silence.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 build=$1
 folder=$2
 version=$3
