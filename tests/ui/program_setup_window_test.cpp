@@ -249,9 +249,9 @@ TEST_F(ProgramSetupWindowTest, LayoutTableHoldsTheControlsAsWrittenOut) {
       {"BUTTON", "Load...", 116, 435, 295, 52, 20, kChild | WS_GROUP, &NormalFont, nullptr},
       {"BUTTON", "Save...", 117, 493, 295, 52, 20, kChild, &NormalFont, nullptr},
   };
-  // Where each written-out control sits in the creation order: the spec's
-  // controls keep their order, each row ends with its charge end and count,
-  // and the safety limits and program-file buttons come last.
+  // Where each written-out control sits in the creation order: the window's
+  // first controls keep their order, each row ends with its charge end and
+  // count, and the safety limits and program-file buttons come last.
   const std::vector<size_t> positions = {
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  26, 27, 28,  29,  30,  31,  32, 33,
       74, 76, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97,
