@@ -29,19 +29,8 @@ using notify_test::RecordedCalls;
 using program_run::ProgramRunTest;
 using Calls = std::vector<std::vector<std::string>>;
 
-constexpr int kRowLength = 25;  // I9, F8.2, F8.2
-
-int DataRows(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  int rows = 0;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    rows += line.size() == kRowLength && line[8] >= '0' && line[8] <= '9';
-  }
-  return rows;
-}
-
-HWND MainWindow() { return FindTopLevelWindow("Demo - Telvorant"); }
+using program_run::DataRows;
+using program_run::MainWindow;
 
 HWND StartButton() { return GetDlgItem(MainWindow(), RowControlId(1, kStartButtonColumn)); }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,23 @@
 #include "ui/startup.h"
 
 namespace program_run {
+
+inline constexpr int kRowLength = 25;  // I9, F8.2, F8.2
+
+// Data rows in the file: lines of the row width that start with the
+// right-aligned elapsed seconds.
+inline int DataRows(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  int rows = 0;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    rows += line.size() == kRowLength && line[8] >= '0' && line[8] <= '9';
+  }
+  return rows;
+}
+
+inline HWND MainWindow() { return FindTopLevelWindow("Demo - Telvorant"); }
+inline HWND CountersWindow() { return FindTopLevelWindow("Error Counters - Telvorant"); }
 
 // The cell window that a start opens after the save dialog, answered with a
 // key: Enter takes what is typed (the id, when given), Escape starts without

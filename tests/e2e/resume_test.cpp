@@ -66,7 +66,7 @@ int DataRows(const std::string& path) {
   return rows;
 }
 
-HWND MainWindow() { return FindTopLevelWindow("Demo - Telvorant"); }
+using program_run::MainWindow;
 HWND SetupWindow() { return FindTopLevelWindow("channel1 - Program Setup - Telvorant"); }
 
 class ResumeTest : public ProgramRunTest {

@@ -22,22 +22,9 @@ namespace {
 
 using program_run::ProgramRunTest;
 
-constexpr int kRowLength = 25;  // I9, F8.2, F8.2
-
-// Data rows in the file: lines of the row width that start with the
-// right-aligned elapsed seconds.
-int DataRows(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  int rows = 0;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    rows += line.size() == kRowLength && line[8] >= '0' && line[8] <= '9';
-  }
-  return rows;
-}
-
-HWND MainWindow() { return FindTopLevelWindow("Demo - Telvorant"); }
-HWND CountersWindow() { return FindTopLevelWindow("Error Counters - Telvorant"); }
+using program_run::CountersWindow;
+using program_run::DataRows;
+using program_run::MainWindow;
 HWND SetupWindow() { return FindTopLevelWindow("channel2 - Program Setup - Telvorant"); }
 
 class StationRunTest : public ProgramRunTest {

@@ -30,8 +30,6 @@ namespace {
 
 using program_run::ProgramRunTest;
 
-constexpr int kRowLength = 25;  // I9, F8.2, F8.2
-
 std::string Contents(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -39,18 +37,9 @@ std::string Contents(const std::string& path) {
   return text.str();
 }
 
-int DataRows(const std::string& path) {
-  std::istringstream file(Contents(path));
-  int rows = 0;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    rows += line.size() == kRowLength && line[8] >= '0' && line[8] <= '9';
-  }
-  return rows;
-}
-
-HWND MainWindow() { return FindTopLevelWindow("Demo - Telvorant"); }
-HWND CountersWindow() { return FindTopLevelWindow("Error Counters - Telvorant"); }
+using program_run::CountersWindow;
+using program_run::DataRows;
+using program_run::MainWindow;
 HWND SetupWindow(int channel) {
   return FindTopLevelWindow(("channel" + std::to_string(channel) + " - Program Setup - Telvorant")
                                 .c_str());
