@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "platform/log/event_log.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ void RemoveStaleHomes(const std::filesystem::path& base) {
 }
 
 // A fresh folder below the system's temporary folder, with the folders the
-// XDG variables name inside it.
+// XDG variables (on Windows LOCALAPPDATA and APPDATA) name inside it.
 std::filesystem::path MakeTestHome() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   RemoveStaleHomes(base);
@@ -59,6 +62,21 @@ std::filesystem::path MakeTestHome() {
     std::error_code error;
     if (std::filesystem::create_directory(home, error)) return home;
     if (error) return {};
+  }
+}
+
+// Everything below the home, deepest first, each removal on its own: under
+// Wine std::filesystem::remove_all does not return while a file below is
+// open, and a file some test left open only keeps its own folders.
+void RemoveHome(const std::filesystem::path& home) {
+  std::vector<std::filesystem::path> paths{home};
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(home, error), end;
+       !error && entry != end; entry.increment(error)) {
+    paths.push_back(entry->path());
+  }
+  for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+    std::filesystem::remove(*path, error);
   }
 }
 
@@ -76,12 +94,15 @@ int main(int argc, char** argv) {
   SetVariable("XDG_STATE_HOME", (home / "state").string());
   SetVariable("XDG_DATA_HOME", (home / "data").string());
 #ifdef _WIN32
+  SetVariable("LOCALAPPDATA", (home / "AppData" / "Local").string());
+  SetVariable("APPDATA", (home / "AppData" / "Roaming").string());
   _putenv_s("TELVORANT_REGISTRY", "");
 #else
   unsetenv("TELVORANT_REGISTRY");
 #endif
   const int status = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
+  // The log's file, by default in the home, is closed so that it can go.
+  SetEventLogPath("-");
+  RemoveHome(home);
   return status;
 }
