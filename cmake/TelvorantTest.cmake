@@ -27,8 +27,12 @@ function(telvorant_tests)
   foreach(source ${test_sources})
     get_filename_component(name ${source} NAME_WE)
     # Tests of a real UART through the tty's ioctls, and those named *_linux
-    # (fork, tmpfs, FIFOs), run on Linux only.
+    # (fork, tmpfs, FIFOs), run on Linux only; those named *_windows (what
+    # only the system's own calls do) on Windows only.
     if(WIN32 AND name MATCHES "tty|_linux_test$")
+      continue()
+    endif()
+    if(NOT WIN32 AND name MATCHES "_windows_test$")
       continue()
     endif()
     set(target ${T_LABEL}_${name})
