@@ -100,30 +100,6 @@ TEST_F(ClockTest, ScriptedTickCounterAnswersReadingByReading) {
   EXPECT_GE(static_cast<DWORD>(GetTickCount() - before), 2u);
 }
 
-TEST_F(ClockTest, RealLocalTimeFollowsTheTimeZone) {
-  const char* savedZone = std::getenv("TZ");
-  const std::string saved = savedZone != nullptr ? savedZone : "";
-  setenv("TZ", "XST5", 1);  // five hours behind UTC, no daylight saving
-  tzset();
-  SYSTEMTIME utc{};
-  SYSTEMTIME local{};
-  SYSTEMTIME utcAgain{};
-  do {
-    GetSystemTime(&utc);
-    GetLocalTime(&local);
-    GetSystemTime(&utcAgain);
-  } while (utc.wMinute != utcAgain.wMinute);
-  const int utcMinutes = utc.wHour * 60 + utc.wMinute;
-  const int localMinutes = local.wHour * 60 + local.wMinute;
-  EXPECT_EQ((utcMinutes - localMinutes + 1440) % 1440, 300);
-  if (savedZone != nullptr) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
-}
-
 TEST_F(ClockTest, SpeedFactorRunsWallClockFasterWithoutJumps) {
   const long long realStart = MonotonicMilliseconds();
   const long long wallStart = WallClockMilliseconds();

@@ -1,6 +1,6 @@
-// The clocks of Windows: the tick counter's 64-bit form, the system time as
-// a file time, the performance counter for the busy waits, and the C
-// runtime's calendars. Never through the layer's clock names (win32/clock.h),
+// The clocks of Windows: the performance counter for the monotonic clock and
+// the busy waits, the system time as a file time, and the C runtime's
+// calendars. Never through the layer's clock names (win32/clock.h),
 // which lead back to the clock sources.
 #include "platform/clock/system_clock.h"
 
@@ -22,8 +22,10 @@ long long PerformanceFrequency() {
 
 }  // namespace
 
+// Not GetTickCount64, which moves in steps of up to 16 ms: a sped-up wall
+// clock would jump by a second at a time.
 long long SystemMonotonicMilliseconds() {
-  return static_cast<long long>(GetTickCount64());
+  return MonotonicNanoseconds() / 1000000;
 }
 
 long long SystemWallMilliseconds() {
