@@ -24,6 +24,7 @@
 #include "engine/run_clock.h"
 #include "engine/run_control.h"
 #include "engine/run_records.h"
+#include "platform/files/text_path.h"
 #include "platform/log/event_log.h"
 #include "timebase/calendar.h"
 
@@ -72,10 +73,11 @@ RunStateRecord RunStateOf(int16_t channel) {
 
 int64_t DataFileSize(const char* path) {
   std::error_code error;
-  if (path[0] == '\0' || !std::filesystem::is_regular_file(path, error)) {
+  const std::filesystem::path file = PathOfSystemText(path);
+  if (path[0] == '\0' || !std::filesystem::is_regular_file(file, error)) {
     return -1;
   }
-  const auto size = std::filesystem::file_size(path, error);
+  const auto size = std::filesystem::file_size(file, error);
   return error ? -1 : static_cast<int64_t>(size);
 }
 

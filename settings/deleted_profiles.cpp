@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock/system_clock.h"
+#include "platform/files/text_path.h"
 #include "platform/files/transfer_file.h"
 #include "platform/files/user_folders.h"
 #include "platform/log/event_log.h"
@@ -56,8 +57,9 @@ std::string LocalStamp() {
 bool KeepAsNewFile(const std::filesystem::path& folder, const std::string& stem,
                    const std::string& bytes, std::filesystem::path& path) {
   for (int attempt = 1;; ++attempt) {
-    path = folder / (attempt == 1 ? stem + ".reg" : stem + "-" + std::to_string(attempt) + ".reg");
-    if (WriteNewPrivateFile(path.string(), bytes)) return true;
+    path = folder / PathOfUtf8(attempt == 1 ? stem + ".reg"
+                                            : stem + "-" + std::to_string(attempt) + ".reg");
+    if (WriteNewPrivateFile(path, bytes)) return true;
     if (errno != EEXIST) return false;
   }
 }
@@ -102,14 +104,16 @@ std::string KeepDeletedProfile(const char* name) {
              name, folder.c_str());
     return {};
   }
+  const std::filesystem::path folderPath = PathOfSystemText(folder);
   std::filesystem::path path;
-  if (!KeepAsNewFile(folder, FileNameOf(name) + "-" + LocalStamp(), bytes, path)) {
+  const bool kept = KeepAsNewFile(folderPath, FileNameOf(name) + "-" + LocalStamp(), bytes, path);
+  const std::string keptAs = SystemTextOfPath(path);
+  if (!kept) {
     LogEvent(LogLevel::kWarning, kLogPart, "deleted profile \"%s\" could not be kept in %s", name,
-             path.string().c_str());
+             keptAs.c_str());
     return {};
   }
-  LogEvent(LogLevel::kInfo, kLogPart, "deleted profile \"%s\" kept as %s", name,
-          path.string().c_str());
-  DropOldestFiles(folder);
-  return path.string();
+  LogEvent(LogLevel::kInfo, kLogPart, "deleted profile \"%s\" kept as %s", name, keptAs.c_str());
+  DropOldestFiles(folderPath);
+  return keptAs;
 }

@@ -14,5 +14,6 @@ std::string DeletedProfilesFolder();
 
 // Writes the profile of that name (the first found, as DeleteProfile finds
 // it) to a new file and logs where; nothing when there is no such profile.
-// The file's path, or empty when none was written.
+// The file's path, as the system's file calls take it, or empty when none
+// was written.
 std::string KeepDeletedProfile(const char* name);

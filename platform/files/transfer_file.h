@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 // The whole regular file `path` of at most `largest` bytes. False with
@@ -22,4 +23,4 @@ bool WriteTransferFile(const char* path, const std::string& guarded, const char*
 // A new file `path` readable and writable by its owner only from the moment
 // it exists, holding `bytes`. False with errno set (EEXIST when the name is
 // taken) when it cannot be made or written whole.
-bool WriteNewPrivateFile(const std::string& path, const std::string& bytes);
+bool WriteNewPrivateFile(const std::filesystem::path& path, const std::string& bytes);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/files/text_path.h"
 #include "platform/log/event_log.h"
 #include "settings/deleted_profiles.h"
 #include "tests/settings/settings_store_fixture.h"
@@ -553,6 +554,8 @@ TEST_F(DeletedProfileTest, DeletedProfileIsKeptLoggedAndComesBack) {
   EXPECT_EQ(RawValue("0000", "ParamSetup1"), std::string("60\0", 3));
 }
 
+// The name on disk, as the folder lists it, holds the profile's characters
+// (code page texts, UTF-8 in the test) on either system.
 TEST_F(DeletedProfileTest, KeptCopysNameHoldsNothingEitherSystemRefuses) {
   const struct {
     const char* profile;
@@ -561,14 +564,24 @@ TEST_F(DeletedProfileTest, KeptCopysNameHoldsNothingEitherSystemRefuses) {
       {"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
       {"tab\there\x7F", "tab_here_"},
       {".lab", "_.lab"},
+      {"Zelle \xE4\xF6\xFC \xB5 \x80", "Zelle \xC3\xA4\xC3\xB6\xC3\xBC \xC2\xB5 \xE2\x82\xAC"},
   };
+  const std::filesystem::path folder = PathOfSystemText(DeletedProfilesFolder());
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.stem);
+    std::filesystem::remove_all(folder);
     SetText("0000", "", c.profile);
-    const std::filesystem::path kept = KeepDeletedProfile(c.profile);
-    ASSERT_FALSE(kept.empty()) << c.profile;
-    const std::string name = kept.filename().string();
-    EXPECT_EQ(name.substr(0, name.find('-')), c.stem) << c.profile;
-    EXPECT_TRUE(std::filesystem::exists(kept)) << c.profile;
+    const std::string kept = KeepDeletedProfile(c.profile);
+    ASSERT_FALSE(kept.empty());
+    std::vector<std::filesystem::path> listed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      listed.push_back(entry.path());
+    }
+    ASSERT_EQ(listed.size(), 1u);
+    const std::u8string name = listed[0].filename().u8string();
+    EXPECT_EQ(std::string(name.begin(), name.end()).substr(0, std::strlen(c.stem) + 1),
+              std::string(c.stem) + "-");
+    EXPECT_TRUE(std::filesystem::equivalent(PathOfSystemText(kept), listed[0]));
   }
 }
 

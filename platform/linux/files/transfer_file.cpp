@@ -99,7 +99,7 @@ bool WriteTransferFile(const char* path, const std::string& guarded, const char*
   return problem.empty();
 }
 
-bool WriteNewPrivateFile(const std::string& path, const std::string& bytes) {
+bool WriteNewPrivateFile(const std::filesystem::path& path, const std::string& bytes) {
   const int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
   if (fd < 0) return false;

@@ -124,8 +124,8 @@ bool WriteTransferFile(const char* path, const std::string& guarded, const char*
 }
 
 // The profile's folder is the user's alone, so a new file there is too.
-bool WriteNewPrivateFile(const std::string& path, const std::string& bytes) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+bool WriteNewPrivateFile(const std::filesystem::path& path, const std::string& bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     errno = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : LastErrorNumber();
@@ -135,7 +135,7 @@ bool WriteNewPrivateFile(const std::string& path, const std::string& bytes) {
   const int error = LastErrorNumber();
   if (!CloseHandle(file) && written) written = false;
   if (!written) {
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     errno = error;
   }
   return written;
