@@ -4,8 +4,6 @@
 // longer. Between services it waits for a command or the next turn.
 #include "station/station.h"
 
-#include <chrono>
-#include <semaphore>
 #include <thread>
 #include <utility>
 
@@ -17,6 +15,7 @@
 #include "platform/clock/clock.h"
 #include "platform/log/event_log.h"
 #include "platform/process/thread_signals.h"
+#include "platform/process/wake_up.h"
 #include "station/station_checks.h"
 #include "station/station_queues.h"
 #include "station/station_sinks.h"
@@ -31,8 +30,8 @@ int16_t ChannelCount = 0;
 
 // The thread's side.
 std::thread Thread;
-std::counting_semaphore<> CommandsPosted{0};
-std::binary_semaphore ThreadEnded{0};
+WakeUp CommandsPosted;
+WakeUp ThreadEnded;
 bool Ending = false;
 bool Abandoned = false;
 
@@ -54,9 +53,9 @@ void StationThreadLoop() {
       ServiceNextChannel(ChannelCount, now);
       continue;
     }
-    static_cast<void>(CommandsPosted.try_acquire_for(std::chrono::milliseconds(wait)));
+    static_cast<void>(CommandsPosted.TakeWithin(static_cast<DWORD>(wait)));
   }
-  ThreadEnded.release();
+  ThreadEnded.Give();
 }
 
 // A link that broke in the last service refuses every frame until it is
@@ -114,7 +113,7 @@ bool PostStationCommand(StationCommand command) {
     return false;
   }
   if (Mode == StationMode::Thread) {
-    CommandsPosted.release();
+    CommandsPosted.Give();
   }
   return true;
 }
@@ -140,7 +139,7 @@ bool WaitForStationEnd(DWORD limitMilliseconds) {
     Mode = StationMode::Inline;
     return true;
   }
-  if (!ThreadEnded.try_acquire_for(std::chrono::milliseconds(limitMilliseconds))) {
+  if (!ThreadEnded.TakeWithin(limitMilliseconds)) {
     Abandoned = true;
     LogEvent(LogLevel::kError, "exit",
              "the station did not end within %g s: a line call does not return; ending without it",
@@ -158,7 +157,7 @@ void JoinAbandonedStation() {
   if (!Abandoned) {
     return;
   }
-  ThreadEnded.acquire();
+  ThreadEnded.Take();
   Thread.join();
   Abandoned = false;
   Mode = StationMode::Inline;

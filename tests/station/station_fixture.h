@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <semaphore>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "platform/clock/clock.h"
 #include "platform/files/files.h"
 #include "platform/log/event_log.h"
+#include "platform/process/wake_up.h"
 #include "platform/serial/port_driver.h"
 #include "platform/serial/serial.h"
 #include "sim/station_simulator.h"
@@ -40,13 +40,13 @@ constexpr DWORD kLongWait = 60000;
 // Stops the next line call of whatever thread makes it until opened.
 struct LineGate {
   std::atomic<bool> armed{false};
-  std::binary_semaphore reached{0};
-  std::counting_semaphore<> opened{0};
+  WakeUp reached;
+  WakeUp opened;
 
   void Pass() {
     if (armed.exchange(false)) {
-      reached.release();
-      opened.acquire();
+      reached.Give();
+      opened.Take();
     }
   }
 };
@@ -101,7 +101,7 @@ class StationQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Gate.armed = false;
-    while (Gate.opened.try_acquire()) {
+    while (Gate.opened.TakeWithin(0)) {
     }
     UseRealClock();
     LoopsPerMillisecond = 1;
@@ -120,7 +120,7 @@ class StationQueueTest : public ::testing::Test {
   void TearDown() override {
     SetDeviceTreeRoot(nullptr);
     Gate.armed = false;
-    Gate.opened.release(2);
+    Gate.opened.Give(2);
     if (StationAbandoned()) {
       JoinAbandonedStation();
     } else if (CurrentStationMode() != StationMode::Inline) {
@@ -133,7 +133,7 @@ class StationQueueTest : public ::testing::Test {
   }
 
   void Start(StationMode mode, int16_t channelCount) {
-    StartStation({mode, channelCount, [this] { woken_.release(); }, nullptr});
+    StartStation({mode, channelCount, [this] { woken_.Give(); }, nullptr});
   }
 
   // Posts the channel's program and its start into a file of the folder; the
@@ -186,7 +186,7 @@ class StationQueueTest : public ::testing::Test {
       if (done()) {
         return;
       }
-      woken_.acquire();
+      woken_.Take();
     }
   }
 
@@ -201,7 +201,7 @@ class StationQueueTest : public ::testing::Test {
   // before it.
   void HoldInALineCall() {
     Gate.armed = true;
-    Gate.reached.acquire();
+    Gate.reached.Take();
     TakeReportsUntil([] { return true; });
   }
 
@@ -216,5 +216,5 @@ class StationQueueTest : public ::testing::Test {
   std::string folder_;
 
  private:
-  std::counting_semaphore<> woken_{0};
+  WakeUp woken_;
 };

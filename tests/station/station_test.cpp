@@ -56,7 +56,7 @@ TEST_F(StationQueueTest, CommandsPostedDuringASlowLineCallTakeEffectAfterTheServ
   const size_t held = seen.size();
   PostStart(2, -300.0);
   PostStop(1);
-  Gate.opened.release();
+  Gate.opened.Give();
   TakeReportsUntil([this] { return Count("sample 2", IndexOf("stopped 1 yes")) >= 2; });
 
   // The held service ends first: at most its own sample comes before the
@@ -83,7 +83,7 @@ TEST_F(StationQueueTest, ExitFinishesTheMeasurementUnderWayAndSwitchesEveryCurre
   HoldInALineCall();
   const size_t held = seen.size();
   RequestStationEnd();
-  Gate.opened.release();
+  Gate.opened.Give();
   ASSERT_TRUE(WaitForStationEnd(kLongWait));
 
   TakeReportsUntil([] { return true; });
@@ -107,7 +107,7 @@ TEST_F(StationQueueTest, ALineCallThatDoesNotReturnEndsTheExitAfterItsLimit) {
       << LogText();
 
   // Once the call returns, the station still goes on to its exit.
-  Gate.opened.release();
+  Gate.opened.Give();
   JoinAbandonedStation();
   EXPECT_FALSE(StationAbandoned());
   EXPECT_EQ(SimBatteryState(1).currentMilliamps, 0.0);
