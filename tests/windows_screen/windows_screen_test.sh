@@ -46,7 +46,8 @@ for channel in 1 2 3 4; do
   wait_for_rows "$work/data/cell$channel.tlv" 3
 done
 step "closing the main window"
-close_main_window
+ask_to_exit
+answer_yes
 wait_for_end "$program"
 [ "$status" -eq 0 ] || fail "telvorant.exe ended with status $status: $(cat "$work/program.out")"
 

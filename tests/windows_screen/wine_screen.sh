@@ -43,9 +43,14 @@ start_x_server() {
 
 # Ends what the session started: the prefix's Wine processes, the X server.
 stop_wine_screen() {
-  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null
-  [ -n "${x_server:-}" ] && kill "$x_server" 2>/dev/null && wait "$x_server" 2>/dev/null
-  return 0
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    "$wineserver" -k 2>/dev/null || true
+  fi
+  if [ -n "${x_server:-}" ]; then
+    kill "$x_server" 2>/dev/null || true
+    wait "$x_server" 2>/dev/null || true
+    x_server=""
+  fi
 }
 
 # The visible window of that exact title, waited for.
@@ -110,14 +115,15 @@ start_channel() {
   window_gone "channel$channel - Cell - Telvorant"
 }
 
-# The main window's close button, then Yes in the exit question.
-close_main_window() {
-  local width question
+# The main window's close button: `question` is the exit question it asks.
+ask_to_exit() {
+  local width
   width=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p')
   click "$main" $((width - 13)) 11
   question=$(window 'Telvorant Exit')
-  click "$question" 56 82
 }
+
+answer_yes() { click "$question" 56 82; }
 
 # Waits for the program's process to end and sets `status` to its status.
 wait_for_end() {
