@@ -2,7 +2,9 @@
 // on it (two build trees, two worktrees, a CI job beside a developer), and
 // CTest's resource lock orders only one copy's tests. A test that uses the
 // port holds this lock from its set-up to its tear-down, so no other copy
-// takes the port, or changes its lines, between two of its steps.
+// takes the port, or changes its lines, between two of its steps. The suites
+// under Wine take the same file's lock (tty_test_lock_windows.h); Wine's file
+// locks are record locks, which flock does not see, so the lock is both.
 #pragma once
 
 #include <fcntl.h>
@@ -17,6 +19,10 @@ class TtyTestLock {
     descriptor_ = open(Path(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor_ >= 0) {
       flock(descriptor_, LOCK_EX);
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      fcntl(descriptor_, F_SETLKW, &whole);
     }
   }
   ~TtyTestLock() {
