@@ -3,7 +3,9 @@
 // as closing its windows does, without a question. The request reaches the
 // windows' thread as a thread message; a hook on that thread's messages
 // destroys every top-level window there, so the windows' own WM_DESTROY
-// switches the currents off as on Linux. For the requests after which the
+// switches the currents off as on Linux. The hook sees the message in a box's
+// or a common dialog's own loop too: the box, owned by a window destroyed,
+// ends with answer 0. For the requests after which the
 // system ends the process, the handler waits until that is done.
 #include <atomic>
 
