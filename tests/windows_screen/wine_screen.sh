@@ -3,7 +3,7 @@
 #
 # Wine draws the windows' frames itself (its X11 driver unmanaged), so there
 # is no window manager to place, focus or close them and the screenshots show
-# each window's title; the keys go to the window under the pointer. Every
+# each window's title; a field is clicked before it is typed into. Every
 # position below is within a window's frame, the caption included.
 #
 # The caller sets `work` (a folder for the server's files), `wine_prefix`
@@ -73,7 +73,7 @@ window_gone() {
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 
-# Types into the field at that position: the keys go where the pointer is.
+# Types into the field at that position, clicked first to take the keys.
 type_into() {
   click "$1" "$2" "$3"
   xdotool type --delay 20 "$4"
