@@ -19,6 +19,9 @@ fail() {
   exit 1
 }
 step() { echo "windows_screen_test: $*"; }
+# A command that fails on its own says which, and where.
+set -E
+trap 'fail "line $LINENO: \"$BASH_COMMAND\" failed"' ERR
 
 source "$(dirname "$0")/wine_screen.sh"
 rm -rf "$work"

@@ -53,19 +53,32 @@ stop_wine_screen() {
   fi
 }
 
-# The visible window of that exact title, waited for.
+# The visible window of that exact title, waited for. A search aborts on a
+# window that goes while it looks (a dialog closing), so each look is retried.
 window() {
   local found
-  found=$(timeout "$wait_limit" xdotool search --sync --onlyvisible --name "^$1\$" | head -1) ||
-    fail "no window \"$1\" within $wait_limit s"
-  [ -n "$found" ] || fail "no window \"$1\" within $wait_limit s"
-  echo "$found"
+  for _ in $(seq $((wait_limit * 10))); do
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    if [ -n "$found" ]; then
+      echo "$found"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no window \"$1\" within $wait_limit s"
 }
 
-# Waits until no window of that title is visible any more.
+# Waits until no window of that title is visible any more: two looks in a
+# row find none, since an aborted look finds none too.
 window_gone() {
+  local empty=0
   for _ in $(seq $((wait_limit * 10))); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    if [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ]; then
+      empty=$((empty + 1))
+      [ "$empty" -ge 2 ] && return 0
+    else
+      empty=0
+    fi
     sleep 0.1
   done
   fail "window \"$1\" still open after $wait_limit s"
