@@ -2,7 +2,8 @@
 // lowers, a take waiting while it is zero. Give takes no lock, so a sample
 // may wake the windows. Each system has its own (platform/linux/process,
 // platform/windows/process): the standard library's semaphores lose
-// wake-ups on mingw-w64's runtime, so Windows uses a semaphore of its own.
+// wake-ups with mingw-w64's runtime (two threads taking turns hang under
+// Wine), so Windows uses the system's own semaphore.
 #pragma once
 
 #include "platform/win_types.h"
