@@ -84,7 +84,7 @@ constexpr ReasonText kOpenFailureReasons[] = {
     {ERROR_FILE_NOT_FOUND, "no such device"},
     {ERROR_PATH_NOT_FOUND, "no such device"},
     {ERROR_DEVICE_NOT_CONNECTED, "no such device"},
-    {ERROR_ACCESS_DENIED, "permission denied", kPortAccessHint},
+    {ERROR_ACCESS_DENIED, kPortAccessDeniedReason, kPortAccessHint},
     {ERROR_SHARING_VIOLATION, "busy (used by another program)"},
 };
 

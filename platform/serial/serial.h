@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "system/port_access.h"  // kPortAccessHint: what to add to "permission denied"
+#include "system/port_access.h"  // kPortAccessDeniedReason and kPortAccessHint: the open refused
 #include "win32/serial.h"
 
 // One open port's lines. The tty backend, the station simulator and the

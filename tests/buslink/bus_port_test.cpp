@@ -273,7 +273,7 @@ TEST_F(BusPortTest, PortThatDoesNotOpenSaysWhy) {
   const Case cases[] = {
       {"COM5", "COM5 (" + missing + "): no such device",
        "warning port: COM5 (" + missing + ") not opened: " + MissingDeviceReason()},
-      {"COM6", std::string("COM6 (scripted card): permission denied") + kPortAccessHint,
+      {"COM6", std::string("COM6 (scripted card): ") + kPortAccessDeniedReason + kPortAccessHint,
        "warning port: COM6 (scripted card) not opened: access denied"},
       {"COM7", "COM7 (scripted card): busy (used by another program)",
        "warning port: COM7 (scripted card) not opened: in use"},

@@ -99,7 +99,7 @@ TEST_F(ComPortTest, PortOpenElsewhereIsRefusedWithTheOperatorsText) {
   EXPECT_FALSE(OpenBusPortByText("COM1"));
   PortText status;
   ASSERT_TRUE(PortOpenFailureText(status));
-  const std::string reason = error == ERROR_ACCESS_DENIED ? "permission denied"
+  const std::string reason = error == ERROR_ACCESS_DENIED ? kPortAccessDeniedReason
                                                           : "busy (used by another program)";
   EXPECT_EQ(status, "COM1 (\\\\.\\COM1): " + reason);
   WindowsCloseHandle(otherProgram);

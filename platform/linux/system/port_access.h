@@ -2,4 +2,5 @@
 // not in.
 #pragma once
 
+inline constexpr char kPortAccessDeniedReason[] = "permission denied";
 inline constexpr char kPortAccessHint[] = " (add your user to the dialout group)";
