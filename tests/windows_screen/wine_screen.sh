@@ -113,19 +113,34 @@ open_demo_profile() {
   main=$(window 'Demo - Telvorant')
 }
 
-# Channel N's start button, the save dialog's file name, the cell window's id
-# and its Start button.
-start_channel() {
-  local channel=$1 file=$2 cell=$3 save card
-  click "$main" 475 $((79 + (channel - 1) * 25))
+# Channel N's start button: `save` is the save dialog it opens.
+open_save_dialog() {
+  click "$main" 475 $((79 + ($1 - 1) * 25))
   save=$(window 'Save As')
-  type_into "$save" 375 326 "$file"
+}
+
+# The data file's name typed into the save dialog of channel N, then Enter:
+# `card` is the cell window that asks next.
+name_data_file() {
+  type_into "$save" 375 326 "$2"
   xdotool key Return
   # Wine's Save As returns a good while before the cell window shows.
-  card=$(window "channel$channel - Cell - Telvorant")
-  type_into "$card" 180 42 "$cell"
+  card=$(window "channel$1 - Cell - Telvorant")
+}
+
+# The cell's id typed into channel N's cell window, then its Start button.
+type_cell_id() { type_into "$card" 180 42 "$1"; }
+start_run() {
   click "$card" 142 141
-  window_gone "channel$channel - Cell - Telvorant"
+  window_gone "channel$1 - Cell - Telvorant"
+}
+
+# Channel N started into that data file with that cell id.
+start_channel() {
+  open_save_dialog "$1"
+  name_data_file "$1" "$2"
+  type_cell_id "$3"
+  start_run "$1"
 }
 
 # The main window's close button: `question` is the exit question it asks.
