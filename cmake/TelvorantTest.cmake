@@ -9,7 +9,16 @@ if(CMAKE_CROSSCOMPILING)
   add_custom_command(OUTPUT ${wine_prefix_made}
     COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init
     COMMENT "Making the Wine prefix of the tests" VERBATIM)
-  add_custom_target(wine_prefix DEPENDS ${wine_prefix_made})
+  # Its windows are left unmanaged: with no window manager on the tests'
+  # displays, Wine would wait for one at each window shown or hidden.
+  set(wine_windows_unmanaged ${CMAKE_BINARY_DIR}/wine-prefix/windows-unmanaged)
+  add_custom_command(OUTPUT ${wine_windows_unmanaged}
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} reg.exe add "HKCU\\Software\\Wine\\X11 Driver"
+            /v Managed /d N /f
+    COMMAND ${CMAKE_COMMAND} -E touch ${wine_windows_unmanaged}
+    DEPENDS ${wine_prefix_made}
+    COMMENT "Leaving the Wine prefix's windows unmanaged" VERBATIM)
+  add_custom_target(wine_prefix DEPENDS ${wine_prefix_made} ${wine_windows_unmanaged})
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   foreach(library gtest gtest_main gmock gmock_main)
@@ -20,9 +29,12 @@ else()
 endif()
 include(GoogleTest)
 
-# telvorant_tests(LABEL <module> LIBS <targets...>)
+# telvorant_tests(LABEL <module> LIBS <targets...> [WINDOWS])
+# WINDOWS: the tests show windows; under Wine each test program gets a display
+# of its own (cmake/own-display), so that programs run at once do not take
+# each other's keyboard focus.
 function(telvorant_tests)
-  cmake_parse_arguments(T "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS" "LABEL" "LIBS" ${ARGN})
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(source ${test_sources})
     get_filename_component(name ${source} NAME_WE)
@@ -39,6 +51,10 @@ function(telvorant_tests)
     add_executable(${target} ${source})
     if(CMAKE_CROSSCOMPILING)
       add_dependencies(${target} wine_prefix)
+      if(T_WINDOWS)
+        set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+                     ${PROJECT_SOURCE_DIR}/cmake/own-display ${CMAKE_CROSSCOMPILING_EMULATOR})
+      endif()
     endif()
     target_link_libraries(${target} PRIVATE ${T_LIBS} test_main GTest::gtest GTest::gmock)
     # Tests of the real serial port come from files named *tty*; they share

@@ -42,6 +42,9 @@ void SetTestClockWallTime(long long utcMilliseconds);
 void UseScriptedTickCounter(std::function<DWORD()> next);
 // Back to the real clocks (and speed factor 1).
 void UseRealClock();
+// Whether the tick counter is the test clock's: the window timers then wait
+// for it, not for real time.
+bool TestClockInUse();
 
 // Milliseconds since 1970-01-01 UTC of the wall clock as the program sees it
 // (test clock and speed factor included).

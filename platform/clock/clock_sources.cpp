@@ -184,3 +184,7 @@ void UseRealClock() {
   spedWallClock = AnchoredNow();
   scriptedTicks = nullptr;
 }
+
+bool TestClockInUse() {
+  return tickSource == TickSource::Test;
+}

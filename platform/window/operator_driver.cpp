@@ -1,6 +1,8 @@
 // The operator driver: the tests' hands and eyes under the headless renderer.
 #include "platform/window/operator_driver.h"
 
+#include <cctype>
+
 #include "platform/window/headless_renderer.h"
 #include "platform/window/window_core.h"
 
@@ -148,6 +150,18 @@ std::string ControlText(HWND control) {
     return item != nullptr ? item : "";
   }
   return facts.text != nullptr ? facts.text : "";
+}
+
+std::string ControlClassName(HWND control) {
+  const Window* window = WindowOf(control);
+  if (window == nullptr || window->windowClass == nullptr) {
+    return {};
+  }
+  std::string name = window->windowClass->name;
+  for (char& c : name) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return name;
 }
 
 int ControlCheck(HWND control) { return FactsOf(control).check; }

@@ -108,6 +108,8 @@ void ClearShownRecords();
 // --- Reading what the operator sees ---
 
 std::string ControlText(HWND control);  // combo boxes: the selected item's text
+// The window's class name, in capitals ("BUTTON", "EDIT", ...).
+std::string ControlClassName(HWND control);
 int ControlCheck(HWND control);         // BST_ value
 bool ControlPushed(HWND control);
 bool ControlModified(HWND control);

@@ -1,6 +1,10 @@
 // Windows: the window class and the extra values in the 32-bit shapes the
-// program writes them in, kept in the 64-bit system's pointer-sized slots.
-#include "platform/window/window.h"
+// program writes them in, kept in the 64-bit system's pointer-sized slots;
+// the classes registered, so that a reset of the tests can drop them.
+#include <algorithm>
+#include <vector>
+
+#include "platform/windows/window/operator_layer.h"
 
 namespace {
 
@@ -14,6 +18,13 @@ int SlotIndex(int index) {
   return index < 0 ? index : index / 4 * static_cast<int>(sizeof(LONG_PTR));
 }
 
+struct ProgramClass {
+  ATOM atom;
+  HINSTANCE instance;
+};
+
+std::vector<ProgramClass> programClasses;
+
 }  // namespace
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
@@ -22,7 +33,22 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
   systemClass.cbSize = sizeof systemClass;
   systemClass.cbClsExtra = SlotBytes(windowClass->cbClsExtra);
   systemClass.cbWndExtra = SlotBytes(windowClass->cbWndExtra);
-  return WindowsRegisterClassExA(&systemClass);
+  const ATOM atom = WindowsRegisterClassExA(&systemClass);
+  if (atom != 0) programClasses.push_back(ProgramClass{atom, systemClass.hInstance});
+  return atom;
+}
+
+bool IsProgramClassWindow(HWND window) {
+  const ATOM atom = static_cast<ATOM>(GetClassLongPtrA(window, GCW_ATOM));
+  return std::any_of(programClasses.begin(), programClasses.end(),
+                     [atom](const ProgramClass& known) { return known.atom == atom; });
+}
+
+void UnregisterProgramClasses() {
+  for (const ProgramClass& known : programClasses) {
+    UnregisterClassA(MAKEINTATOM(known.atom), known.instance);
+  }
+  programClasses.clear();
 }
 
 LONG_PTR GetWindowLongA(HWND window, int index) {
