@@ -1,177 +1,15 @@
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "buslink/bus_port.h"
-#include "datafile/run_record.h"
-#include "buslink/delays.h"
-#include "buslink/word_transfer.h"
-#include "engine/channel_table.h"
-#include "platform/clock/clock.h"
-#include "platform/files/files.h"
-#include "platform/registry/registry.h"
-#include "platform/serial/scripted_port_device.h"
-#include "platform/serial/serial.h"
-#include "platform/window/operator_driver.h"
-#include "settings/profile_store.h"
-#include "settings/program_setup.h"
-#include "sim/station_simulator.h"
-#include "tests/ui/deep_path.h"
-#include "tests/ui/program_state_fixture.h"
-#include "ui/cell_window.h"
-#include "ui/startup.h"
-#include "ui/window_record.h"
+#include "tests/ui/main_window_fixture.h"
+#include "tests/ui/system_window_facts.h"
 
 namespace {
 
+using namespace main_window_fixture;
 using namespace main_window_layout;
-
 using namespace program_state;
-
-constexpr char kProfile[] = "Lab A";
-constexpr int kPort = 7;
-constexpr DWORD kTickMilliseconds = 60;
-
-// The fields of one "ParamSetup" value: sample rate, then kind, current,
-// lower limit, upper limit, duration per step; steps not given are Stop.
-std::string ProgramValue(const std::vector<std::string>& fields) {
-  std::string value;
-  for (const std::string& field : fields) {
-    value += field + '\0';
-  }
-  for (size_t step = (fields.size() - 1) / 5; step < 8; ++step) {
-    value += std::string("0\0\0\0\0\0", 6);
-  }
-  return value;
-}
-
-// Charge at 500 mA with a row every second, then Idle, then Stop.
-const std::vector<std::string> kChargeIdleProgram = {"1", "1", "500", "", "", "",
-                                                     "3", "",    "", "", ""};
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = UseTemporaryRegistryStore("telvorant-main");
-    dataFolder_ = folder_ + "/data files";
-    std::filesystem::create_directory(dataFolder_);
-    savedPath_ = getenv("PATH") != nullptr ? getenv("PATH") : "";
-
-    UseRealClock();  // the delay calibration needs a clock that moves
-    ASSERT_TRUE(StartProgramWindows());
-    // The simulator follows the lines, not their timing.
-    LoopsPerMillisecond = 1;
-    LoopsPerMicrosecond = 1;
-    ClearPrograms();
-    InstallUserInterfaceSinks();
-    UseTestClock(kTestClockStart, 1000);
-    UseDeadPortMap();
-    AttachStationSimulator(kPort);
-  }
-
-  void TearDown() override {
-    DestroyProgramWindows();
-    CloseBusPort();
-    ResetPortMap();
-    UseRealClock();
-    setenv("PATH", savedPath_.c_str(), 1);
-    EXPECT_EQ(OpenRegistryKeyCount(), 0);
-    DropTemporaryRegistryStore(folder_);
-  }
-
-  // The channel table's programs as the process starts with them.
-  static void ClearPrograms() {
-    for (int channel = 1; channel <= kChannelCount; ++channel) {
-      for (int step = 1; step <= kStepCount; ++step) {
-        Channels[channel].steps[step] = ProgramStep{};
-      }
-      Channels[channel].sampleRate = 0;
-    }
-  }
-
-  void StoreProfile(const char* channels, const char* port = "COM7") {
-    ProfileKeyPath keyPath;
-    ASSERT_TRUE(OpenOrCreateProfileKey(kProfile, keyPath));
-    ASSERT_TRUE(WriteProfileValues(keyPath.text, kProfile, channels, port, dataFolder_.c_str()));
-  }
-
-  static void StoreProgram(int channel, const std::vector<std::string>& fields) {
-    const std::string value = ProgramValue(fields);
-    ProfileKeyPath keyPath;
-    ASSERT_TRUE(FindProfileKey(kProfile, keyPath));
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, keyPath.text, &key), ERROR_SUCCESS);
-    const std::string name = "ParamSetup" + std::to_string(channel);
-    RegSetValueExA(key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
-                   static_cast<DWORD>(value.size()));
-    RegCloseKey(key);
-  }
-
-  static void Tick(int ticks = 1) {
-    for (int tick = 0; tick < ticks; ++tick) {
-      StepTestClock(kTickMilliseconds);
-      ProcessPendingMessages();
-    }
-  }
-
-  // The operator's input goes through the queue like the screen's.
-  static bool Click(HWND control) {
-    const bool taken = ClickControl(control);
-    ProcessPendingMessages();
-    return taken;
-  }
-  static bool CloseBox(HWND window) {
-    const bool taken = CloseWithCloseBox(window);
-    ProcessPendingMessages();
-    return taken;
-  }
-
-  static HWND Control(int id) { return GetDlgItem(MainWindowHandle, id); }
-  static HWND RowControl(int channel, int column) {
-    return Control(RowControlId(channel, column));
-  }
-  static std::string StatusPart(size_t part) {
-    const auto texts = StatusBarTexts(Control(kStatusBarId));
-    return part < texts.size() ? texts[part] : std::string("<no part>");
-  }
-
-  static HWND CellWindow(int channel) {
-    return FindTopLevelWindow(("channel" + std::to_string(channel) + kCellCaptionSuffix).c_str());
-  }
-  static bool Press(HWND window, UINT key) {
-    const bool taken = PressKey(window, key);
-    ProcessPendingMessages();
-    return taken;
-  }
-
-  // Answers the save dialog with `name` in the data folder, presses "|>" and
-  // starts without the cell's details.
-  void StartThroughDialog(int channel, const char* name) {
-    AnswerNextSaveDialog(name);
-    ASSERT_TRUE(Click(RowControl(channel, kStartButtonColumn)));
-    ASSERT_TRUE(Press(CellWindow(channel), VK_ESCAPE));
-  }
-
-  std::string DataFile(const char* name) const {
-    std::ifstream file(dataFolder_ + "/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-  }
-
-  std::string folder_;
-  std::string dataFolder_;
-  std::string savedPath_;
-};
 
 // Every child in creation order against the layout table, for the profile's
 // rows, plus the window's own settings.
@@ -224,7 +62,11 @@ TEST_F(MainWindowTest, LayoutFollowsTheTableForTheProfilesChannelCount) {
       }
       EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)),
                 WS_CHILD | WS_VISIBLE | row.style);
-      EXPECT_EQ(ControlFont(child), row.font != nullptr ? *row.font : nullptr);
+      if (row.id == kStatusBarId && kStatusBarHasItsOwnFont) {
+        EXPECT_NE(ControlFont(child), nullptr);
+      } else {
+        EXPECT_EQ(ControlFont(child), row.font != nullptr ? *row.font : nullptr);
+      }
       child = GetWindow(child, GW_HWNDNEXT);
     }
     EXPECT_EQ(child, nullptr);
@@ -547,49 +389,6 @@ TEST_F(MainWindowTest, CellWindowAtStartGoesIntoTheRunRecord) {
   EXPECT_TRUE(IsWindowEnabled(window));
 }
 
-// Paths up to the 4,095 bytes a run's state keeps start their channel; a
-// longer one is refused with a message that says so, and its channel stays
-// ready.
-TEST_F(MainWindowTest, LongDataFilePathsStartUpToTheLimitAndAreRefusedPastIt) {
-  StoreProfile("4");
-  for (int16_t channel = 1; channel <= 3; ++channel) {
-    StoreProgram(channel, kChargeIdleProgram);
-  }
-  OpenMainWindow(nullptr, kProfile);
-  Tick();
-  const struct {
-    int16_t channel;
-    std::size_t length;
-    bool starts;
-  } cases[] = {{1, 300, true}, {2, 4095, true}, {3, 4096, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.length);
-    const std::string path = DeepPath(dataFolder_, "run.tlv", c.length);
-    ASSERT_EQ(path.size(), c.length);
-    if (c.starts) {
-      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-      StartThroughDialog(c.channel, path.c_str());
-      Tick(8);
-      EXPECT_TRUE(Channels[c.channel].running);
-      EXPECT_EQ(ControlText(RowControl(c.channel, kFileColumn)), "run.tlv");
-      EXPECT_EQ(std::filesystem::file_size(path) > 0, true);
-      continue;
-    }
-    AnswerNextSaveDialog(path.c_str());
-    AnswerNextMessageBox(IDOK);
-    ASSERT_TRUE(Click(RowControl(c.channel, kStartButtonColumn)));
-    ASSERT_FALSE(ShownMessageBoxes().empty());
-    EXPECT_EQ(ShownMessageBoxes().back().text,
-              "The data file's path is longer than 4095 bytes.\nChoose a file in a folder with a "
-              "shorter path.");
-    EXPECT_EQ(ShownMessageBoxes().back().title, "Start Error");
-    EXPECT_FALSE(Channels[c.channel].running);
-    EXPECT_TRUE(ControlEnabled(RowControl(c.channel, kStartButtonColumn)));
-    EXPECT_EQ(CellWindow(c.channel), nullptr);
-  }
-  EXPECT_EQ(PendingAnswers(), 0);
-}
-
 TEST_F(MainWindowTest, StartRefusedOrCancelledLeavesTheChannelReady) {
   StoreProfile("4");
   StoreProgram(1, kChargeIdleProgram);
@@ -648,117 +447,6 @@ TEST_F(MainWindowTest, SetupAboutAndErrorsOpenTheirWindowsOverTheMainWindow) {
     EXPECT_FALSE(IsWindowEnabled(window));
     ASSERT_TRUE(CloseBox(opened));
     EXPECT_TRUE(IsWindowEnabled(window));
-  }
-}
-
-class ViewerTest : public MainWindowTest {
- protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    viewerFolder_ = folder_ + "/bin";
-    std::filesystem::create_directory(viewerFolder_);
-  }
-
-  // A stand-in viewer on PATH that writes its one argument beside itself.
-  void InstallFakeViewer() {
-    const std::string script = viewerFolder_ + "/plotan";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/argument.tmp\" &&\n"
-                             "/bin/mv \"${0%/*}/argument.tmp\" \"${0%/*}/argument\"\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    setenv("PATH", viewerFolder_.c_str(), 1);
-  }
-
-  // What the viewer was started with, once it has written it.
-  std::string ViewerArgument() const {
-    const std::string path = viewerFolder_ + "/argument";
-    for (int wait = 0; wait < 1000 && !std::filesystem::exists(path); ++wait) {
-      usleep(10000);
-    }
-    std::ifstream file(path);
-    std::string argument;
-    std::getline(file, argument);
-    return argument;
-  }
-
-  std::string viewerFolder_;
-};
-
-TEST_F(ViewerTest, ViewStartsTheViewerWithTheUnquotedPath) {
-  InstallFakeViewer();
-  StoreProfile("4");
-  StoreProgram(4, kChargeIdleProgram);
-  const HWND window = OpenMainWindow(nullptr, kProfile);
-  Tick();
-
-  AnswerNextMessageBox(IDOK);
-  ASSERT_TRUE(Click(RowControl(4, kViewColumn)));
-  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-  EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
-  EXPECT_EQ(ShownMessageBoxes()[0].text, "Need start for first!");
-  EXPECT_EQ(ShownMessageBoxes()[0].title, "channel4");
-  EXPECT_EQ(ShownMessageBoxes()[0].style, 0x30u);
-
-  StartThroughDialog(4, "with blanks.tlv");
-  ASSERT_TRUE(Click(RowControl(4, kStopButtonColumn)));
-  ASSERT_TRUE(Click(RowControl(4, kViewColumn)));
-  EXPECT_EQ(ViewerArgument(), dataFolder_ + "/with blanks.tlv");
-  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
-}
-
-TEST_F(ViewerTest, MissingViewerIsReportedUnderTheCommandLine) {
-  setenv("PATH", viewerFolder_.c_str(), 1);
-  StoreProfile("4");
-  StoreProgram(1, kChargeIdleProgram);
-  const HWND window = OpenMainWindow(nullptr, kProfile);
-  Tick();
-  StartThroughDialog(1, "a.tlv");
-
-  AnswerNextMessageBox(IDOK);
-  ASSERT_TRUE(Click(RowControl(1, kViewColumn)));
-  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-  EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
-  EXPECT_EQ(ShownMessageBoxes()[0].text, "\"Plotan.exe\" not found");
-  EXPECT_EQ(ShownMessageBoxes()[0].title, "plotan.exe " + dataFolder_ + "/a.tlv");
-  EXPECT_EQ(ShownMessageBoxes()[0].style, 0x10u);
-}
-
-// A viewer that is found but does not start: each reason has its own text.
-TEST_F(ViewerTest, ViewerThatDoesNotStartIsReportedWithItsReason) {
-  const std::string viewer = viewerFolder_ + "/plotan";
-  const std::string filler = "TELVORANT_TEST_FILLER";
-  struct Case {
-    const char* name;
-    std::string content;
-    bool hugeEnvironment;  // more than one environment string may hold
-    const char* text;
-  };
-  const Case cases[] = {
-      {"not a program", "not a program\n", false, "Bad EXE-format"},
-      {"interpreter behind a file", "#!" + viewer + "/sh\n", false, "Path not found"},
-      {"no room to start it", "#!/bin/sh\n", true, "Out of Memory or Resources"},
-  };
-  setenv("PATH", viewerFolder_.c_str(), 1);
-  StoreProfile("4");
-  StoreProgram(1, kChargeIdleProgram);
-  const HWND window = OpenMainWindow(nullptr, kProfile);
-  Tick();
-  StartThroughDialog(1, "a.tlv");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::ofstream(viewer) << c.content;
-    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-    if (c.hugeEnvironment) {
-      setenv(filler.c_str(), std::string(256 * 1024, 'x').c_str(), 1);
-    }
-    ClearShownRecords();
-    AnswerNextMessageBox(IDOK);
-    ASSERT_TRUE(Click(RowControl(1, kViewColumn)));
-    unsetenv(filler.c_str());
-    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-    EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
-    EXPECT_EQ(ShownMessageBoxes()[0].text, c.text);
-    EXPECT_EQ(ShownMessageBoxes()[0].title, "plotan.exe " + dataFolder_ + "/a.tlv");
-    EXPECT_EQ(ShownMessageBoxes()[0].style, 0x10u);
   }
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/event_log.h"
 #include "settings/deleted_profiles.h"
+#include "tests/support/environment.h"
 #include "tests/ui/profile_windows_fixture.h"
 #include "ui/profile_editor_window.h"
 
@@ -142,9 +144,9 @@ TEST_F(ProfileListTest, EditOpensTheSelectedProfileAndSavesItsChanges) {
 }
 
 TEST_F(ProfileListTest, DeleteRemovesTheSelectedProfileAtOnceKeepingItAsAFile) {
-  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* state = std::getenv(kStateHomeVariable);
   const std::string oldState = state != nullptr ? state : "";
-  setenv("XDG_STATE_HOME", folder_.c_str(), 1);
+  SetEnvironment(kStateHomeVariable, folder_.c_str());
   StoreProfile("Lab A", "4", "COM3", "/a");
   StoreProfile("Lab B", "6", "COM4", "/b");
   Open();
@@ -162,7 +164,10 @@ TEST_F(ProfileListTest, DeleteRemovesTheSelectedProfileAtOnceKeepingItAsAFile) {
   }
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(kept[0].starts_with("Lab A-")) << kept[0];
-  setenv("XDG_STATE_HOME", oldState.c_str(), 1);
+  SetEnvironment(kStateHomeVariable, oldState.c_str());
+  // The log the delete wrote into the state folder is let go: Windows
+  // removes no file still open.
+  SetEventLogPath(nullptr);
 }
 
 TEST_F(ProfileListTest, EqualNamesAreBothShownAndActOnTheFirstFound) {

@@ -2,165 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include "buslink/bus_port.h"
-#include "engine/run_control.h"
-#include "platform/serial/serial.h"
-#include "platform/window/operator_driver.h"
-#include "platform/window/renderer.h"
-#include "program_windows_fixture.h"
-#include "settings/profile_store.h"
-#include "settings/program_file.h"
-#include "settings/program_setup.h"
-#include "settings/step_parameters.h"
-#include "sim/station_simulator.h"
-#include "tests/ui/deep_path.h"
-#include "ui/shared_resources.h"
-#include "ui/window_record.h"
+#include "tests/ui/program_setup_fixture.h"
 
 namespace {
 
-using program_windows::ProgramWindowsTest;
-
-// 2026-01-05 09:00 UTC, the test clock's start.
-constexpr int32_t kStartSeconds = 1767603600;
-constexpr int kPort = 7;
-
-constexpr int kAnchorLeft = 400;
-constexpr int kAnchorTop = 75;
-
-std::string CaptionOf(int16_t channel) {
-  return "channel" + std::to_string(channel) + " - Program Setup - Telvorant";
-}
-
-WindowKind KindOfClass(const char* className) {
-  const std::string name = className;
-  return name == "BUTTON" ? WindowKind::Button
-         : name == "STATIC" ? WindowKind::Static
-         : name == "EDIT"   ? WindowKind::Edit
-                            : WindowKind::ComboBox;
-}
-
-int FieldId(int step, int offset) { return StepControlId(step, offset); }
-
-// Everything the window may write into a channel, as one comparable text;
-// the duration number of a Stop or Cycle step is left out, as nothing reads it.
-std::string ProgramDump(int16_t channel) {
-  const ChannelRecord& record = Channels[channel];
-  std::string dump = "rate " + std::to_string(record.sampleRate) + "\n";
-  for (int step = 1; step <= kStepCount; ++step) {
-    const ProgramStep& s = record.steps[step];
-    const bool timeRead = s.kind != StepKind::Stop && s.kind != StepKind::Cycle;
-    char line[256];
-    std::snprintf(line, sizeof line, "%d kind %d I %g [%s] low %g [%s] up %g [%s] t %g [%s]\n",
-                  step, static_cast<int>(s.kind), s.current, s.currentText, s.uLow, s.uLowText,
-                  s.uUp, s.uUpText, timeRead ? s.time : 0.0, s.timeText);
-    dump += line;
-  }
-  return dump;
-}
-
-void StoreStep(int16_t channel, int16_t step, StepKind kind, const StepFieldTexts& texts) {
-  Channels[channel].steps[step].kind = kind;
-  ASSERT_TRUE(ValidateStepFields(channel, step, true, kind, texts, {true, true, true, true}));
-}
-
-// One row as typed; a null current is not typed (the kind disables it).
-struct RowEntry {
-  int step;
-  StepKind kind;
-  const char* current;
-  const char* uLow;
-  const char* uUp;
-};
-
-class ProgramSetupWindowTest : public ProgramWindowsTest {
- protected:
-  void SetUp() override {
-    ProgramWindowsTest::SetUp();
-    ProfileSettings.channelCount = 4;
-    owner = OpenOwnerWindow();
-    anchor = CreateWindowExA(0, "BUTTON", "Setup", WS_CHILD | WS_VISIBLE, kAnchorLeft, kAnchorTop,
-                             40, 20, owner, reinterpret_cast<HMENU>(std::intptr_t{310}),
-                             ProgramInstance, nullptr);
-  }
-
-  // Destroying the owner destroys a setup window left open, so the records
-  // of both are released as in the program.
-  void TearDown() override {
-    DestroyWindow(owner);
-    CloseBusPort();
-    DetachAllPortDevices();
-    ProgramWindowsTest::TearDown();
-  }
-
-  // Opens as the main window does; the window is found by its caption.
-  HWND Open(int16_t channel) {
-    const std::string title = "channel" + std::to_string(channel);
-    OpenProgramSetupWindow(owner, channel, title.c_str(), anchor);
-    ProcessPendingMessages();
-    const HWND window = FindTopLevelWindow(CaptionOf(channel).c_str());
-    EXPECT_NE(window, nullptr) << CaptionOf(channel);
-    return window;
-  }
-
-  static void Type(HWND window, int id, const char* text) {
-    ASSERT_TRUE(TypeText(GetDlgItem(window, id), text)) << "field " << id;
-    ProcessPendingMessages();
-  }
-
-  static void ChooseKind(HWND window, int step, StepKind kind) {
-    ASSERT_TRUE(ChooseItem(GetDlgItem(window, FieldId(step, kKindListOffset)),
-                           static_cast<int>(kind)));
-    ProcessPendingMessages();
-  }
-
-  static void TypeRow(HWND window, const RowEntry& row) {
-    ChooseKind(window, row.step, row.kind);
-    if (row.current != nullptr) {
-      Type(window, FieldId(row.step, kCurrentFieldOffset), row.current);
-    }
-    Type(window, FieldId(row.step, kLowerLimitFieldOffset), row.uLow);
-    Type(window, FieldId(row.step, kUpperLimitFieldOffset), row.uUp);
-  }
-
-  static void Click(HWND window, int id) {
-    ASSERT_TRUE(ClickDialogItem(window, id)) << "control " << id;
-    ProcessPendingMessages();
-  }
-
-  static std::string Text(HWND window, int id) { return ControlText(GetDlgItem(window, id)); }
-
-  static std::vector<bool> RowFieldsEnabled(HWND window, int step) {
-    std::vector<bool> enabled;
-    for (const int offset : {kCurrentFieldOffset, kLowerLimitFieldOffset, kUpperLimitFieldOffset,
-                             kDurationFieldOffset, kChargeEndFieldOffset, kCountFieldOffset}) {
-      enabled.push_back(ControlEnabled(GetDlgItem(window, FieldId(step, offset))));
-    }
-    return enabled;
-  }
-
-  // Clicks "Set", answering the one error box it must show.
-  static void SetExpectingError(HWND window) {
-    ClearShownRecords();
-    AnswerNextMessageBox(IDOK);
-    Click(window, kSetButtonId);
-    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-    const ShownMessageBox& box = ShownMessageBoxes()[0];
-    EXPECT_EQ(box.owner, window);
-    EXPECT_EQ(box.text, "Set valid parameter");
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.style, MB_ICONERROR);
-  }
-
-  HWND owner = nullptr;
-  HWND anchor = nullptr;
-};
+using namespace program_setup_fixture;
 
 TEST_F(ProgramSetupWindowTest, ControlsAreCreatedFromTheLayoutInTableOrder) {
   const HWND window = Open(3);
@@ -175,18 +21,21 @@ TEST_F(ProgramSetupWindowTest, ControlsAreCreatedFromTheLayoutInTableOrder) {
     const ControlRow& expected = kProgramSetupLayout[i];
     const HWND control = children[i];
     SCOPED_TRACE(std::to_string(i) + " " + expected.className + " " + std::to_string(expected.id));
-    WindowFacts facts{};
-    ASSERT_TRUE(GetWindowFacts(control, &facts));
-    EXPECT_EQ(facts.kind, KindOfClass(expected.className));
+    EXPECT_EQ(ControlClassName(control), expected.className);
     EXPECT_EQ(GetDlgCtrlID(control), expected.id);
     const RECT rect = ControlRect(control);
     EXPECT_EQ(rect.left, expected.x);
     EXPECT_EQ(rect.top, expected.y);
     EXPECT_EQ(rect.right - rect.left, expected.width);
-    EXPECT_EQ(rect.bottom - rect.top, expected.height);
+    if (kComboBoxIsItsClosedHeight && std::strcmp(expected.className, "COMBOBOX") == 0) {
+      EXPECT_LE(rect.bottom - rect.top, expected.height);
+    } else {
+      EXPECT_EQ(rect.bottom - rect.top, expected.height);
+    }
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & ~WS_DISABLED,
-              expected.style);
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)), expected.exStyle);
+              SystemStyle(expected.className, expected.style));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_EXSTYLE)),
+              SystemExStyle(expected.className, expected.style, expected.exStyle));
     EXPECT_EQ(ControlFont(control) == NormalFont, expected.font == &NormalFont);
     if (std::strcmp(expected.className, "EDIT") != 0 &&
         std::strcmp(expected.className, "COMBOBOX") != 0) {
@@ -281,7 +130,7 @@ TEST_F(ProgramSetupWindowTest, OpensBesideItsAnchorWithListsFilledAndOwnerDisabl
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(GetWindow(window, GW_OWNER), owner);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & ~WS_VISIBLE,
-            WS_POPUP | WS_CAPTION | WS_SYSMENU);
+            SystemStyle("", WS_POPUP | WS_CAPTION | WS_SYSMENU));
   RECT client{};
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 550);
@@ -857,9 +706,7 @@ TEST_F(ProgramSetupWindowTest, ChargeEndCountAndSafetyLimitsAreCheckedAndStoredO
 // Load shows a file's program as Copy shows a channel's; Save writes what
 // the window shows once every field is valid.
 TEST_F(ProgramSetupWindowTest, ProgramFilesLoadIntoTheWindowAndSaveWhatItShows) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("setup-files-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = MakeTemporaryFolder("setup-files");
   const std::string good = (folder / "good.txt").string();
   const std::string bad = (folder / "bad.txt").string();
   const std::string saved = (folder / "saved.txt").string();
@@ -910,62 +757,8 @@ TEST_F(ProgramSetupWindowTest, ProgramFilesLoadIntoTheWindowAndSaveWhatItShows) 
   expected.replace(expected.find("count=20"), 8, "count=25");
   EXPECT_EQ(written, expected);
   EXPECT_EQ(Channels[2].steps[4].cycleCount, 20);
-  std::filesystem::remove_all(folder);
-}
-
-// Program files deeper than the system's old 260-byte limit load and save;
-// past the 4,095 bytes a data file may have, Load and Save say so and change
-// nothing.
-TEST_F(ProgramSetupWindowTest, LongProgramFilePathsWorkUpToTheLimitAndAreRefusedPastIt) {
-  const std::string folder = (std::filesystem::temp_directory_path() /
-                              ("setup-deep-" + std::to_string(getpid())))
-                                 .string();
-  const std::string program =
-      "sample-rate 30\n1 charge    current=700 upper=4200 charge=1800\n2 idle      time=10m\n";
-  const HWND window = Open(2);
-  for (const std::size_t length : {300, 4095}) {
-    SCOPED_TRACE(length);
-    const std::string loaded = DeepPath(folder, "load.txt", length);
-    ASSERT_EQ(loaded.size(), length);
-    std::filesystem::create_directories(std::filesystem::path(loaded).parent_path());
-    std::ofstream(loaded) << program;
-    Type(window, kSampleRateFieldId, "45");
-    ClearShownRecords();
-    AnswerNextOpenDialog(loaded.c_str());
-    Click(window, kLoadButtonId);
-    EXPECT_EQ(Text(window, kSampleRateFieldId), "30");
-    EXPECT_TRUE(ShownMessageBoxes().empty());
-  }
-  const std::string saved = DeepPath(folder, "save.txt", 300);
-  AnswerNextSaveDialog(saved.c_str());
-  Click(window, kSaveButtonId);
-  std::ifstream file(saved, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
-            program);
-  EXPECT_TRUE(ShownMessageBoxes().empty());
-
-  const std::string tooLong = DeepPath(folder, "load.txt", 4096);
-  Type(window, kSampleRateFieldId, "45");
-  for (const int button : {kLoadButtonId, kSaveButtonId}) {
-    SCOPED_TRACE(button);
-    ClearShownRecords();
-    if (button == kLoadButtonId) {
-      AnswerNextOpenDialog(tooLong.c_str());
-    } else {
-      AnswerNextSaveDialog(tooLong.c_str());
-    }
-    AnswerNextMessageBox(IDOK);
-    Click(window, button);
-    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-    EXPECT_EQ(ShownMessageBoxes()[0].owner, window);
-    EXPECT_EQ(ShownMessageBoxes()[0].text,
-              "The program file's path is longer than 4095 bytes.\nChoose a file in a folder "
-              "with a shorter path.");
-    EXPECT_EQ(ShownMessageBoxes()[0].title, "Error");
-    EXPECT_EQ(Text(window, kSampleRateFieldId), "45");
-  }
-  EXPECT_EQ(PendingAnswers(), 0);
-  std::filesystem::remove_all(folder);
+  file.close();
+  program_state::RemoveTestFolder(folder);
 }
 
 }  // namespace

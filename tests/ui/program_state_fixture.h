@@ -5,8 +5,6 @@
 // program's way of ending every window still open.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +15,7 @@
 #include "platform/window/operator_driver.h"
 #include "platform/window/window.h"
 #include "sim/station_simulator.h"
+#include "tests/support/temporary_folder.h"
 #include "ui/shared_resources.h"
 #include "ui/startup.h"
 
@@ -29,16 +28,21 @@ inline constexpr long long kTestClockStart = 1767603600000LL;
 // ending in the temporary directory, and gives the folder; tests keep their
 // other files there too.
 inline std::string UseTemporaryRegistryStore(const char* prefix) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  const std::string folder = mkdtemp(pattern.data());
+  const std::string folder = MakeTemporaryFolder(prefix);
   SetRegistryStorePath((folder + "/user.reg").c_str());
   return folder;
 }
 
+// Removes a test's folder. Windows' file dialogs make the chosen folder the
+// current one, and the current folder cannot be removed there.
+inline void RemoveTestFolder(const std::filesystem::path& folder) {
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  std::filesystem::remove_all(folder);
+}
+
 inline void DropTemporaryRegistryStore(const std::string& folder) {
   SetRegistryStorePath(nullptr);
-  std::filesystem::remove_all(folder);
+  RemoveTestFolder(folder);
 }
 
 // No port but the simulator's leads anywhere, so a detection never touches

@@ -1,7 +1,6 @@
 #include "ui/run_tick.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "engine/step_executor.h"
 #include "settings/profile_store.h"
 #include "tests/engine/station_fixture.h"
+#include "tests/support/temporary_folder.h"
 #include "test_main_window.h"
 #include "timebase/calendar.h"
 
@@ -191,9 +191,8 @@ TEST_F(RunTickTest, RunGoesOnAcrossTheEndOf32BitSeconds) {
 // simulated station, started on 15 June 2010, driven by the tick, with the
 // cell held so that every measurement reads the same values.
 TEST_F(RunTickTest, WorkedExampleFileIsExactToTheByte) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("telvorant_worked_example_" + std::to_string(getpid()));
-  std::filesystem::remove(path);
+  const std::filesystem::path folder = MakeTemporaryFolder("telvorant-worked-example");
+  const std::filesystem::path path = folder / "example.tlv";
   EngineSinks.FileSink = FileSink;
   ProfileSettings.channelCount = 3;
   HoldCell(3, 3702.5);
@@ -242,7 +241,10 @@ TEST_F(RunTickTest, WorkedExampleFileIsExactToTheByte) {
   // Channel 3's wire and contact (45 milliohms) add 22.5 mV to Uc at 500 mA.
   EXPECT_EQ(row(0, charging), "        0 3725.00 3702.50\r\n");
   EXPECT_EQ(row(0, resting), "        0 3702.50 3702.50\r\n");
-  std::filesystem::remove(path);
+  // Windows removes no file still open.
+  in.close();
+  StopChannel(3);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
