@@ -107,4 +107,19 @@ TEST_F(TerminationRequestTest, OpenSaveDialogEndsWithoutAFileAndEveryWindowClose
   ExpectEveryWindowClosed(kDialogTitle);
 }
 
+// The system may end the process as soon as WM_ENDSESSION returns, so the
+// windows (whose destruction switches the currents off) must be gone by then;
+// an end the session called off leaves them alone.
+TEST_F(TerminationRequestTest, SessionEndClosesEveryWindowBeforeItsMessageReturns) {
+  SendMessageA(main_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  SendMessageA(main_, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(IsWindow(main_));
+  EXPECT_EQ(TerminationSignalName(), nullptr);
+
+  SendMessageA(main_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_FALSE(IsWindow(main_));
+  EXPECT_STREQ(TerminationSignalName(), "the session's end");
+  EXPECT_TRUE(QuitFollows());
+}
+
 }  // namespace
