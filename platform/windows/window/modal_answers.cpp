@@ -360,9 +360,10 @@ BOOL RunFileNameDialog(LPOPENFILENAMEA dialog, bool opening) {
   }
   dialogs.push_back(shown);
   const size_t record = dialogs.size() - 1;
-  const std::string described = "\"" + shown.title + "\"";
-  QueuedAnswer answer =
-      TakeAnswer(opening ? AnswerKind::OpenFile : AnswerKind::SaveFile, described);
+  const AnswerKind kind = opening ? AnswerKind::OpenFile : AnswerKind::SaveFile;
+  const std::string described = std::string(KindName(kind)) + " titled \"" + shown.title +
+                                "\" in \"" + shown.initialFolder + "\"";
+  QueuedAnswer answer = TakeAnswer(kind, described);
   const bool accepted = answer.button == IDOK;
   const std::string path = answer.path;
   const BOOL result = RunOpen(std::move(answer), described, [&] {
@@ -415,7 +416,7 @@ LPITEMIDLIST AnswerBrowseForFolder(LPBROWSEINFOA browse) {
                                 browse->lpszTitle != nullptr ? browse->lpszTitle : "", "", "",
                                 {}, 0, false, {}, false});
   const size_t record = dialogs.size() - 1;
-  const std::string described = "\"" + dialogs.back().title + "\"";
+  const std::string described = "a folder dialog titled \"" + dialogs.back().title + "\"";
   QueuedAnswer answer = TakeAnswer(AnswerKind::Folder, described);
   const bool accepted = answer.button == IDOK;
   const std::string path = answer.path;
