@@ -29,12 +29,15 @@ else()
 endif()
 include(GoogleTest)
 
-# telvorant_tests(LABEL <module> LIBS <targets...> [WINDOWS])
+# telvorant_tests(LABEL <module> LIBS <targets...> [WINDOWS] [ALONE <regex>])
 # WINDOWS: the tests show windows; under Wine each test program gets a display
 # of its own (cmake/own-display), so that programs run at once do not take
 # each other's keyboard focus.
+# ALONE: the tests of the files whose names match show windows as WINDOWS
+# says and run with no other test beside them: Wine's taskbar lives on the
+# display of the program that started it, and goes when that display ends.
 function(telvorant_tests)
-  cmake_parse_arguments(T "WINDOWS" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS" "LABEL;ALONE" "LIBS" ${ARGN})
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(source ${test_sources})
     get_filename_component(name ${source} NAME_WE)
@@ -47,11 +50,15 @@ function(telvorant_tests)
     if(NOT WIN32 AND name MATCHES "_windows_test$")
       continue()
     endif()
+    set(alone FALSE)
+    if(T_ALONE AND name MATCHES "${T_ALONE}")
+      set(alone TRUE)
+    endif()
     set(target ${T_LABEL}_${name})
     add_executable(${target} ${source})
     if(CMAKE_CROSSCOMPILING)
       add_dependencies(${target} wine_prefix)
-      if(T_WINDOWS)
+      if(T_WINDOWS OR alone)
         set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
                      ${PROJECT_SOURCE_DIR}/cmake/own-display ${CMAKE_CROSSCOMPILING_EMULATOR})
       endif()
@@ -65,6 +72,9 @@ function(telvorant_tests)
     if(name MATCHES "tty")
       set(lock RESOURCE_LOCK serial_tty)
       set(prefix "tty.")
+    endif()
+    if(alone)
+      list(APPEND lock RUN_SERIAL TRUE)
     endif()
     # The tests' main gives each program a home of its own (tests/test_main.cpp).
     gtest_discover_tests(${target}

@@ -2,9 +2,6 @@
 // temporary folder, and read the event log they wrote.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,15 +9,13 @@
 #include <vector>
 
 #include "platform/log/event_log.h"
+#include "tests/support/temporary_folder.h"
 
 namespace notify_test {
 
 class TestFolder {
  public:
-  explicit TestFolder(const char* prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    path_ = mkdtemp(pattern.data());
+  explicit TestFolder(const char* prefix) : path_(MakeTemporaryFolder(prefix)) {
     SetEventLogPath((path_ + "/test.log").c_str());
   }
   ~TestFolder() {
@@ -38,7 +33,7 @@ class TestFolder {
   std::string Script(const std::string& name, const std::string& body) const {
     const std::string path = File(name);
     std::ofstream(path) << "#!/bin/sh\n" << body;
-    chmod(path.c_str(), 0700);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
   }
 
