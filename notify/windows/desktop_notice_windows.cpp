@@ -1,10 +1,11 @@
-// Windows: a notice is a balloon of the program's icon in the taskbar's
-// notification area. The icon, and the hidden window the area sends its news
-// to, belong to the thread that shows the notices (the desktop's sender):
-// made at its first notice, the icon taken out of the area when the thread
-// ends, once its last balloon has been seen a while (a balloon goes with its
-// icon, and --test-notify ends right after its notice). A taskbar that starts again (after explorer crashed, say) tells every
-// top-level window, and the icon goes back in.
+// Windows: a notice is a balloon of an icon of ours (the system's
+// application icon) in the taskbar's notification area. The icon, and the
+// hidden window the area sends its news to, belong to the thread that shows
+// the notices (the desktop's sender): made at its first notice, the icon
+// taken out of the area when the thread ends, once its last balloon has been
+// up a while (a balloon goes with its icon, and --test-notify ends right
+// after its notice). A taskbar that starts again (after explorer crashed,
+// say) tells every top-level window, and the icon goes back in.
 #include "notify/desktop_notice.h"
 
 #ifndef NOMINMAX
