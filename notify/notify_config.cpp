@@ -8,6 +8,7 @@
 
 #include "platform/files/config_file.h"
 #include "platform/files/user_folders.h"
+#include "system/paths.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ std::string PasswordFileProblem(const std::string& path, const ConfigFile& file)
 
 std::string NotifyConfigPath() {
   const std::string folder = TelvorantConfigFolder();
-  return folder.empty() ? folder : folder + "/notify.conf";
+  return folder.empty() ? folder : folder + kPathSeparator + "notify.conf";
 }
 
 NotifyConfigReading ParseNotifyConfig(const std::string& text, const std::string& path) {

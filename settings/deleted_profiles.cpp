@@ -19,6 +19,7 @@
 #include "platform/text/code_page.h"
 #include "settings/profile_store.h"
 #include "settings/profile_transfer.h"
+#include "system/paths.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void DropOldestFiles(const std::filesystem::path& folder) {
 
 std::string DeletedProfilesFolder() {
   const std::string state = TelvorantStateFolder();
-  return state.empty() ? state : state + "/deleted";
+  return state.empty() ? state : state + kPathSeparator + "deleted";
 }
 
 std::string KeepDeletedProfile(const char* name) {

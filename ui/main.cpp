@@ -19,6 +19,7 @@
 #include "settings/profile_transfer.h"
 #include "settings/program_commands.h"
 #include "sim/station_simulator.h"
+#include "system/paths.h"
 #include "telvorant_version.h"
 #include "notify/notices.h"
 #include "platform/process/host_name.h"
@@ -399,7 +400,7 @@ void PrintHelp() {
 void KeepSimulatedCells() {
   const std::string folder = TelvorantStateFolder();
   if (folder.empty() || !CreatePrivateFolders(folder)) return;
-  KeepSimCellsIn(folder + "/" + kSimulatedCellsFile);
+  KeepSimCellsIn(folder + kPathSeparator + kSimulatedCellsFile);
   LogEvent(LogLevel::kInfo, "start", "simulated cells kept in %s/%s", folder.c_str(),
            kSimulatedCellsFile);
 }

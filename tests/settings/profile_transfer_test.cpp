@@ -539,7 +539,7 @@ TEST_F(DeletedProfileTest, DeletedProfileIsKeptLoggedAndComesBack) {
   const std::string kept = KeepDeletedProfile("Lab/1");
   ASSERT_FALSE(kept.empty());
   const std::string keptAs =
-      (std::filesystem::path(StateFolderBelow(folder_) + "/deleted") / "Lab_1-").string();
+      (std::filesystem::path(StateFolderBelow(folder_)) / "deleted" / "Lab_1-").string();
   EXPECT_EQ(kept.rfind(keptAs, 0), 0u) << kept;
   EXPECT_TRUE(kept.ends_with(".reg"));
   EXPECT_TRUE(FileText(kept).starts_with("\xFF\xFE" + Utf16("Windows Registry Editor Version 5.00\r\n")));
@@ -607,7 +607,7 @@ TEST_F(DeletedProfileTest, KeptCopyIsPrivateWhateverTheUmask) {
 }
 
 TEST_F(DeletedProfileTest, OnlyTheNewestFiftyAreKept) {
-  const std::filesystem::path folder = StateFolderBelow(folder_) + "/deleted";
+  const std::filesystem::path folder = std::filesystem::path(StateFolderBelow(folder_)) / "deleted";
   std::filesystem::create_directories(folder);
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   for (int i = 0; i < 52; ++i) {
