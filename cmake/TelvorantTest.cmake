@@ -19,6 +19,7 @@ if(CMAKE_CROSSCOMPILING)
     DEPENDS ${wine_prefix_made}
     COMMENT "Leaving the Wine prefix's windows unmanaged" VERBATIM)
   add_custom_target(wine_prefix DEPENDS ${wine_prefix_made} ${wine_windows_unmanaged})
+  find_program(TELVORANT_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine REQUIRED)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   foreach(library gtest gtest_main gmock gmock_main)
@@ -29,15 +30,14 @@ else()
 endif()
 include(GoogleTest)
 
-# telvorant_tests(LABEL <module> LIBS <targets...> [WINDOWS] [ALONE <regex>])
-# WINDOWS: the tests show windows; under Wine each test program gets a display
-# of its own (cmake/own-display), so that programs run at once do not take
-# each other's keyboard focus.
-# ALONE: the tests of the files whose names match show windows as WINDOWS
-# says and run with no other test beside them: Wine's taskbar lives on the
+# telvorant_tests(LABEL <module> LIBS <targets...> [ALONE <regex>])
+# Under Wine each test program gets a display of its own (cmake/own-display),
+# so that window tests run at once do not take each other's keyboard focus.
+# ALONE: the tests of the files whose names match run with no other test
+# beside them, in a Wine server of their own: Wine's taskbar lives on the
 # display of the program that started it, and goes when that display ends.
 function(telvorant_tests)
-  cmake_parse_arguments(T "WINDOWS" "LABEL;ALONE" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;ALONE" "LIBS" ${ARGN})
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(source ${test_sources})
     get_filename_component(name ${source} NAME_WE)
@@ -58,10 +58,16 @@ function(telvorant_tests)
     add_executable(${target} ${source})
     if(CMAKE_CROSSCOMPILING)
       add_dependencies(${target} wine_prefix)
-      if(T_WINDOWS OR alone)
-        set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
-                     ${PROJECT_SOURCE_DIR}/cmake/own-display ${CMAKE_CROSSCOMPILING_EMULATOR})
+      # Every program, windows or not: the first program that reaches the
+      # desktop starts Wine's desktop process, and one started with no
+      # display lives on broken, failing the window tests that follow it.
+      set(fresh_server)
+      if(alone)
+        set(fresh_server --fresh-server ${CMAKE_BINARY_DIR}/wine-prefix ${TELVORANT_WINESERVER})
       endif()
+      set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+                   ${PROJECT_SOURCE_DIR}/cmake/own-display ${fresh_server}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR})
     endif()
     target_link_libraries(${target} PRIVATE ${T_LIBS} test_main GTest::gtest GTest::gmock)
     # Tests of the real serial port come from files named *tty*; they share
