@@ -40,31 +40,6 @@ struct StallWatch {
 };
 StallWatch Stall;
 
-const char* KindName(AnswerKind kind) {
-  switch (kind) {
-    case AnswerKind::MessageBox: return "a message box";
-    case AnswerKind::SaveFile: return "a save-file dialog";
-    case AnswerKind::OpenFile: return "an open-file dialog";
-    case AnswerKind::Folder: return "a folder dialog";
-  }
-  return "";
-}
-
-QueuedAnswer TakeAnswer(AnswerKind kind, const std::string& shown) {
-  if (Answers.empty()) {
-    FailLoudly((std::string(KindName(kind)) + " opened with no answer queued").c_str(),
-               shown.c_str());
-  }
-  if (Answers.front().kind != kind) {
-    FailLoudly((std::string(KindName(kind)) + " opened, but the next answer queued is for " +
-                KindName(Answers.front().kind))
-                   .c_str(),
-               shown.c_str());
-  }
-  QueuedAnswer answer = std::move(Answers.front());
-  Answers.pop_front();
-  return answer;
-}
 
 std::string Describe(const ShownMessageBox& box) { return "\"" + box.text + "\" / \"" + box.title + "\""; }
 
@@ -140,7 +115,7 @@ class Headless final : public WindowRenderer {
     MessageBoxes.push_back(ShownMessageBox{request.owner, request.text, request.title,
                                            request.style, 0});
     const std::string shown = Describe(MessageBoxes.back());
-    QueuedAnswer answer = TakeAnswer(AnswerKind::MessageBox, shown);
+    QueuedAnswer answer = TakeAnswer(Answers, AnswerKind::MessageBox, shown);
     CheckButtonOffered(answer.button, request.style, shown);
     OpenDialogs.push_back(OpenDialog{++NextToken, std::move(answer), true,
                                      MessageBoxes.size() - 1, 0});
@@ -166,7 +141,7 @@ class Headless final : public WindowRenderer {
     const AnswerKind kind = request.chooseFolder   ? AnswerKind::Folder
                             : request.openExisting ? AnswerKind::OpenFile
                                                    : AnswerKind::SaveFile;
-    QueuedAnswer answer = TakeAnswer(kind, "\"" + Dialogs.back().title + "\"");
+    QueuedAnswer answer = TakeAnswer(Answers, kind, "\"" + Dialogs.back().title + "\"");
     OpenDialogs.push_back(OpenDialog{++NextToken, std::move(answer), false, Dialogs.size() - 1,
                                      request.filterIndex});
     return NextToken;

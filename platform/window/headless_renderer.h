@@ -5,9 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/answer_queue.h"
 #include "platform/window/operator_driver.h"
-
-enum class AnswerKind { MessageBox, SaveFile, OpenFile, Folder };
 
 struct QueuedAnswer {
   AnswerKind kind;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/answer_queue.h"
 #include "platform/clock/clock.h"
 #include "platform/window/operator_driver.h"
 #include "platform/windows/window/operator_layer.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr long long kStallNanoseconds = 30LL * 1000 * 1000 * 1000;
 constexpr char kPassClass[] = "Telvorant operator passes";
 constexpr UINT kPassMessage = WM_APP + 0x3A1;
-
-enum class AnswerKind { MessageBox, SaveFile, OpenFile, Folder };
 
 struct QueuedAnswer {
   AnswerKind kind;
@@ -65,31 +64,6 @@ HWND passWindow = nullptr;
 HHOOK creationHook = nullptr;
 WPARAM nextToken = 0;
 
-const char* KindName(AnswerKind kind) {
-  switch (kind) {
-    case AnswerKind::MessageBox: return "a message box";
-    case AnswerKind::SaveFile: return "a save-file dialog";
-    case AnswerKind::OpenFile: return "an open-file dialog";
-    case AnswerKind::Folder: return "a folder dialog";
-  }
-  return "a box";
-}
-
-QueuedAnswer TakeAnswer(AnswerKind kind, const std::string& shown) {
-  if (answers.empty()) {
-    FailLoudly((std::string(KindName(kind)) + " opened with no answer queued").c_str(),
-               shown.c_str());
-  }
-  if (answers.front().kind != kind) {
-    FailLoudly((std::string(KindName(kind)) + " opened, but the next answer queued is for " +
-                KindName(answers.front().kind))
-                   .c_str(),
-               shown.c_str());
-  }
-  QueuedAnswer answer = std::move(answers.front());
-  answers.pop_front();
-  return answer;
-}
 
 HWND OwnerOf(HWND owner) { return owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr; }
 
@@ -197,7 +171,7 @@ void TakeSystemBox(OpenBox& box) {
                                          WindowText(box.window), ButtonsStyle(box.window), 0});
   box.shown = "\"" + text + "\" / \"" + messageBoxes.back().title + "\" (the system's own)";
   box.record = messageBoxes.size() - 1;
-  box.answer = TakeAnswer(AnswerKind::MessageBox, box.shown);
+  box.answer = TakeAnswer(answers, AnswerKind::MessageBox, box.shown);
   box.taken = true;
 }
 
@@ -361,9 +335,9 @@ BOOL RunFileNameDialog(LPOPENFILENAMEA dialog, bool opening) {
   dialogs.push_back(shown);
   const size_t record = dialogs.size() - 1;
   const AnswerKind kind = opening ? AnswerKind::OpenFile : AnswerKind::SaveFile;
-  const std::string described = std::string(KindName(kind)) + " titled \"" + shown.title +
+  const std::string described = std::string(AnswerKindName(kind)) + " titled \"" + shown.title +
                                 "\" in \"" + shown.initialFolder + "\"";
-  QueuedAnswer answer = TakeAnswer(kind, described);
+  QueuedAnswer answer = TakeAnswer(answers, kind, described);
   const bool accepted = answer.button == IDOK;
   const std::string path = answer.path;
   const BOOL result = RunOpen(std::move(answer), described, [&] {
@@ -392,7 +366,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const size_t record = messageBoxes.size() - 1;
   const std::string shown =
       "\"" + messageBoxes.back().text + "\" / \"" + messageBoxes.back().title + "\"";
-  QueuedAnswer answer = TakeAnswer(AnswerKind::MessageBox, shown);
+  QueuedAnswer answer = TakeAnswer(answers, AnswerKind::MessageBox, shown);
   const int result =
       RunOpen(std::move(answer), shown, [&] { return WindowsMessageBoxA(owner, text, caption, type); });
   if (record < messageBoxes.size()) messageBoxes[record].answer = result;
@@ -417,7 +391,7 @@ LPITEMIDLIST AnswerBrowseForFolder(LPBROWSEINFOA browse) {
                                 {}, 0, false, {}, false});
   const size_t record = dialogs.size() - 1;
   const std::string described = "a folder dialog titled \"" + dialogs.back().title + "\"";
-  QueuedAnswer answer = TakeAnswer(AnswerKind::Folder, described);
+  QueuedAnswer answer = TakeAnswer(answers, AnswerKind::Folder, described);
   const bool accepted = answer.button == IDOK;
   const std::string path = answer.path;
   LPITEMIDLIST chosen =
